@@ -1,6 +1,9 @@
 // The list entry's timers and the device events every family shares.
 #include "engines/device/TorvanelUSBDevice.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "toolkit/PaintManager.h"
@@ -11,8 +14,8 @@ namespace {
 
 constexpr unsigned kFrameIntervalMs = 5;
 constexpr unsigned kFrameIntervalReceiverMs = 500;
-// The picture follows the frames at about the display's pace; the device still gets every frame.
-constexpr uint32_t kPageFrameIntervalMs = 33;
+// The picture follows the frames at the display's pace, never faster than they change.
+constexpr unsigned kFallbackRefreshHz = 60;
 constexpr unsigned kPowerStartMs = 50;
 constexpr unsigned kPowerIntervalMs = 20000;
 constexpr unsigned kLinkRetryMs = 3000;
@@ -21,10 +24,76 @@ constexpr unsigned kEventTimerDelayMs = 50;
 constexpr int kLinkFailureWrap = 20;
 constexpr uint32_t kPowerStatusBytes = 6;
 
+unsigned PageFrameIntervalMs(QWidget* host) {
+    QScreen* screen = host && host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+    const qreal hz = screen ? screen->refreshRate() : 0;
+    const unsigned rate = hz >= 1 ? static_cast<unsigned>(hz + 0.5) : kFallbackRefreshHz;
+    return std::max(1u, 1000u / rate);
+}
+
 }  // namespace
 
+// Starts the frame timer again when the window is shown.
+class CTorvanelUSBDevice::HostWatch : public QObject {
+public:
+    HostWatch(CTorvanelUSBDevice* engine, QWidget* host) : QObject(host), engine_(engine) {}
+    void Detach() { engine_ = nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (engine_ && (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange))
+            engine_->WakeFrameTimer();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CTorvanelUSBDevice* engine_;
+};
+
+CTorvanelUSBDevice::~CTorvanelUSBDevice() {
+    if (hostWatch_) hostWatch_->Detach();
+}
+
+void CTorvanelUSBDevice::WatchHostWindow() {
+    if (hostWatch_ || !m_pManager) return;
+    if (QWidget* host = m_pManager->GetHostWidget()) {
+        hostWatch_ = new HostWatch(this, host);
+        host->installEventFilter(hostWatch_);
+    }
+}
+
 void CTorvanelUSBDevice::StartEntryTimer(unsigned id, unsigned ms) {
-    if (listEntry_) listEntry_->StartTimer(id, ms);
+    if (!listEntry_) return;
+    if (id == kTimerPushFrame) frameTimerArmed_ = true;
+    listEntry_->StartTimer(id, ms);
+}
+
+bool CTorvanelUSBDevice::PictureShown() {
+    QWidget* host = m_pManager ? m_pManager->GetHostWidget() : nullptr;
+    return preview_ && host && host->isVisible() && !host->isMinimized() && IsVisible() && listEntry_ &&
+           listEntry_->IsPageSelected();
+}
+
+bool CTorvanelUSBDevice::FrameTimerNeeded() { return !StreamsOnItsOwnThread() || PictureShown(); }
+
+void CTorvanelUSBDevice::WakeFrameTimer() {
+    WatchHostWindow();
+    shownFrameValid_ = false;
+    renderer_->SetFrameConsumer(CLightRenderer::FrameConsumer::Picture,
+                                PictureShown() && functionPage_ == 1 && renderer_->LightingEnabled());
+    if (frameTimerStarted_ && !frameTimerArmed_ && commandChannel_.IsConnected() && FrameTimerNeeded())
+        StartEntryTimer(kTimerPushFrame, 1);
+}
+
+void CTorvanelUSBDevice::SetPreview(bool preview) {
+    if (preview == preview_) return;
+    preview_ = preview;
+    WakeFrameTimer();
+}
+
+void CTorvanelUSBDevice::SetVisible(bool visible) {
+    CHorizontalLayoutUI::SetVisible(visible);
+    WakeFrameTimer();
 }
 
 void CTorvanelUSBDevice::TellLink(bool online) { SendToMainWindow(kMsgDeviceLink, pageRow_, online ? 1 : 0); }
@@ -33,15 +102,33 @@ void CTorvanelUSBDevice::OnTimer(unsigned id) {
     const bool connected = commandChannel_.IsConnected();
     switch (id) {
     case kTimerPushFrame: {
-        // The key caps repaint themselves when their colour changes, so the page as a whole is
-        // not invalidated here; a hidden window shows nothing at all.
-        const uint32_t now = GetTickCount();
-        QWidget* host = m_pManager ? m_pManager->GetHostWidget() : nullptr;
-        pageFrameDue_ = host && host->isVisible() && now - lastPageFrameMs_ >= kPageFrameIntervalMs;
-        if (pageFrameDue_) lastPageFrameMs_ = now;
+        // The picture is drawn only when it is on screen and the frame changed since it was last
+        // shown; the timer runs on only while it streams or the picture is shown.
+        frameTimerArmed_ = false;
+        const bool shown = PictureShown();
+        renderer_->SetFrameConsumer(CLightRenderer::FrameConsumer::Picture,
+                                    shown && functionPage_ == 1 && renderer_->LightingEnabled());
+        const uint32_t serial = renderer_->FrameSerial();
+        const bool showNow = shown && (!shownFrameValid_ || serial != shownFrameSerial_);
+        if (showNow) {
+            shownFrameSerial_ = serial;
+            shownFrameValid_ = true;
+        }
+        const bool toDevice = !StreamsOnItsOwnThread();
+        pageFrameDue_ = showNow;
+        pageFrameToDevice_ = toDevice;
+        lastPushResult_ = 1;
         PushFrame();
         pageFrameDue_ = true;
-        if (connected) StartEntryTimer(kTimerPushFrame, ThroughReceiver() ? kFrameIntervalReceiverMs : kFrameIntervalMs);
+        pageFrameToDevice_ = true;
+        if (!connected) frameTimerStarted_ = false;
+        if (!connected || !FrameTimerNeeded()) break;
+        unsigned next = ThroughReceiver() ? kFrameIntervalReceiverMs
+                                          : toDevice ? kFrameIntervalMs
+                                                     : PageFrameIntervalMs(m_pManager ? m_pManager->GetHostWidget() : nullptr);
+        // A failed push waits before the next one instead of blocking the UI thread.
+        if (lastPushResult_ != 1) next = std::max(next, kFailedPushPauseMs);
+        StartEntryTimer(kTimerPushFrame, next);
         break;
     }
     case kTimerConnect:
@@ -59,6 +146,8 @@ void CTorvanelUSBDevice::OnTimer(unsigned id) {
         }
         OnConnected();
         linkFailures_ = 0;
+        frameTimerStarted_ = true;
+        WatchHostWindow();
         StartEntryTimer(kTimerPushFrame, kFrameIntervalMs);
         if (receiverCapable_ && commandChannel_.IsConnected()) StartEntryTimer(kTimerPowerStatus, kPowerStartMs);
         if (ThroughReceiver()) StartEntryTimer(kTimerLinkMonitor, kLinkMonitorStartMs);
