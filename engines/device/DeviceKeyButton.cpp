@@ -218,10 +218,15 @@ bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, QPoint origin, bool lightOnl
         }
     };
     if (lightOnly && frameInPicture_) {
-        // The run pixels are kept together, so that a frame reads a few lines of memory per cap.
+        // Most of the ring is clear, where the light is all there is; the pixels of the edges'
+        // blends are kept together, so that a frame reads a few lines of memory per cap.
         const QRgb* src = lightPixels_.data();
         for (const LightRun& run : lightRuns_) {
             auto* dst = reinterpret_cast<QRgb*>(imageBits + run.row * imageStride) + run.from;
+            if (!run.blend) {
+                std::fill_n(dst, run.count, light);
+                continue;
+            }
             for (int x = 0; x < run.count; ++x) dst[x] = src[x] + ScaledPixel(light, 255 - qAlpha(src[x]));
             src += run.count;
         }
@@ -236,9 +241,10 @@ bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, QPoint origin, bool lightOnl
 
 const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, qreal ring, unsigned long backdrop) {
     const QSize pixels = (size * ratio).toSize();
-    if (!frameStale_ && frameBackdrop_ == backdrop && frame_.size() == pixels && frame_.devicePixelRatio() == ratio)
-        return frame_;
+    if (!frameStale_ && frameBackdrop_ == backdrop && framePixels_ == pixels && frameRatio_ == ratio) return frame_;
     frameStale_ = false;
+    framePixels_ = pixels;
+    frameRatio_ = ratio;
     frameInPicture_ = false;
     frameBackdrop_ = backdrop;
     frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -263,9 +269,14 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
                 ++x;
                 continue;
             }
+            // A run is all clear (no frame pixel over the light) or all blends.
             const int from = x;
-            while (x < width && qAlpha(line[x]) != 255) lightPixels_.push_back(line[x++]);
-            lightRuns_.push_back({row, from, x - from});
+            const bool blend = line[x] != 0;
+            while (x < width && qAlpha(line[x]) != 255 && (line[x] != 0) == blend) {
+                if (blend) lightPixels_.push_back(line[x]);
+                ++x;
+            }
+            lightRuns_.push_back({row, from, x - from, blend});
         }
     }
     return frame_;
@@ -274,7 +285,7 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
 bool CDeviceKeyButtonUI::FaceIsStale(QSizeF size, qreal ratio) const {
     // The label and font are compared only when something said they may have changed: a lighting
     // frame repaints every cap, and those comparisons cost more than the light itself.
-    return face_.isNull() || faceDirty_ || faceSize_ != size || faceRatio_ != ratio ||
+    return !faceDrawn_ || faceDirty_ || faceSize_ != size || faceRatio_ != ratio ||
            faceEnabled_ != IsEnabledInTree() || faceKeyLayer_ != keyLayerVisible_;
 }
 
@@ -283,6 +294,7 @@ void CDeviceKeyButtonUI::RenderFace(QSizeF size, qreal ratio, qreal radius) {
     faceSize_ = size;
     faceRatio_ = ratio;
     faceDirty_ = false;
+    faceDrawn_ = true;
     faceText_ = GetText();
     faceEnabled_ = IsEnabledInTree();
     faceKeyLayer_ = keyLayerVisible_;

@@ -69,11 +69,15 @@ private:
     QImage frame_;
     unsigned long frameBackdrop_ = 0;
     bool frameStale_ = true;
+    // The frame's size, kept here so that a lighting frame need not look into the image.
+    QSize framePixels_;
+    qreal frameRatio_ = 0;
     // The picture's image holds this frame at the cap's place (DrawCapInto drew it whole since).
     bool frameInPicture_ = false;
     // The see-through pixels of the frame, where the light shows, as runs along its rows.
     struct LightRun {
         int row, from, count;
+        bool blend;  // partly covered by the frame; else clear, only the light shows
     };
     std::vector<LightRun> lightRuns_;
     std::vector<QRgb> lightPixels_;  // the frame's pixels of the runs, one after another
@@ -87,5 +91,6 @@ private:
     bool faceKeyLayer_ = false;
     // Set by whatever changes the label, its font or its state; the face is drawn again then.
     bool faceDirty_ = true;
+    bool faceDrawn_ = false;
     QFont faceFont_;
 };

@@ -79,6 +79,7 @@ bool CTorvanelUSBDevice::FrameTimerNeeded() { return !StreamsOnItsOwnThread() ||
 void CTorvanelUSBDevice::WakeFrameTimer() {
     WatchHostWindow();
     shownFrameValid_ = false;
+    renderer_->SetPicturePulls(true);  // each tick of the frame timer asks for the next frame
     renderer_->SetFrameConsumer(CLightRenderer::FrameConsumer::Picture,
                                 PictureShown() && functionPage_ == 1 && renderer_->LightingEnabled());
     if (frameTimerStarted_ && !frameTimerArmed_ && commandChannel_.IsConnected() && FrameTimerNeeded())
@@ -119,6 +120,7 @@ void CTorvanelUSBDevice::OnTimer(unsigned id) {
         pageFrameToDevice_ = toDevice;
         lastPushResult_ = 1;
         PushFrame();
+        if (shown) renderer_->PullPictureFrame();
         pageFrameDue_ = true;
         pageFrameToDevice_ = true;
         if (!connected) frameTimerStarted_ = false;

@@ -77,6 +77,10 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
         streaming_.store(streams, std::memory_order_relaxed);
         const bool consumed = streams || IsFrameConsumed(FrameConsumer::Picture) ||
                               IsFrameConsumed(FrameConsumer::SharedLighting);
+        // Only a pulling picture looks: it asks for each frame it shows, so the steps between its
+        // frames are made together when it asks.
+        const bool pulled = !streams && PicturePulls() && !IsFrameConsumed(FrameConsumer::SharedLighting) &&
+                            StepsByTicks();
         uint32_t now = Now();
         if (!consumed) {
             if (!idle) idleSince = now;
@@ -90,7 +94,7 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
             nextStream = now;
         }
         CountTicksBefore(now);
-        LightingPass(now);
+        LightingPass(now, pulled);
         if (streams && int32_t(now - nextStream) >= 0) {
             // A late frame does not make the following ones come faster.
             nextStream = int32_t(now - nextStream) >= int32_t(kStreamIntervalMs) ? now + kStreamIntervalMs
@@ -102,7 +106,7 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
             }
         }
         now = Now();
-        uint32_t delay = NextPassDelay(now);
+        uint32_t delay = pulled ? INFINITE : NextPassDelay(now);
         if (streams) delay = std::min(delay, int32_t(nextStream - now) > 0 ? nextStream - now : 0u);
         if (!WorkerSleep(args, WakeEvent(), delay)) return;
     }
@@ -110,7 +114,7 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
 
 WorkerStopOutcome CKeyboardLightRenderer::StopLightingThread() { return thread_.Stop(kLightingThreadStopMs); }
 
-void CKeyboardLightRenderer::LightingPass(uint32_t now) {
+void CKeyboardLightRenderer::LightingPass(uint32_t now, bool allDueSteps) {
     if (sharedLighting_.load()) return;
     {
         CriticalSectionLock lock(stateLock_);
@@ -121,9 +125,11 @@ void CKeyboardLightRenderer::LightingPass(uint32_t now) {
         const EffectEntry* entry = FindEffect(CurrentEffect());
         if (!entry) {
             PlayUserEffect(now);
-        } else if (ticks_ >= SpeedTicks(entry->speedRow, StateByte(kStateSpeed))) {
-            (this->*entry->render)();
-            ticks_ = 0;
+        } else if (const uint32_t wait = SpeedTicks(entry->speedRow, StateByte(kStateSpeed)); ticks_ >= wait) {
+            // The effects come round every kCatchUpCycle steps.
+            const uint32_t steps = allDueSteps && wait > 0 ? ticks_ / wait % kCatchUpCycle : 1;
+            for (uint32_t i = 0; i < steps; ++i) (this->*entry->render)();
+            ticks_ = allDueSteps && wait > 0 ? ticks_ % wait : 0;
         }
     }
     // Outside the state lock: the UI thread takes the area lock before the state lock.
@@ -142,11 +148,20 @@ void CKeyboardLightRenderer::LightingPass(uint32_t now) {
 
 void CKeyboardLightRenderer::CountTicksBefore(uint32_t now) {
     CriticalSectionLock lock(stateLock_);
-    // Bounded: a due moment is never more than a few ticks away.
-    for (int i = 0; i < 256 && int32_t(now - tickStart_) > 2; ++i) {
-        tickStart_ += 2;
-        ++ticks_;
-    }
+    // As if a pass had counted a tick each time 2 ms were over, leaving the last 1 or 2 ms to this
+    // pass.
+    const uint32_t elapsed = now - tickStart_;
+    if (int32_t(elapsed) <= 2) return;
+    const uint32_t ticks = (elapsed - 1) / 2;
+    tickStart_ += 2 * ticks;
+    ticks_ += ticks;
+}
+
+bool CKeyboardLightRenderer::StepsByTicks() const {
+    if (sharedLighting_.load() || AreaOverlaysAnimate()) return false;
+    CriticalSectionLock lock(stateLock_);
+    const EffectEntry* entry = FindEffect(CurrentEffect());
+    return entry && SpeedTicks(entry->speedRow, StateByte(kStateSpeed)) > 0;
 }
 
 bool CKeyboardLightRenderer::AreaOverlaysAnimate() const {

@@ -64,8 +64,12 @@ public:
     // The lighting thread is streaming frames to the device (and the device answering each).
     bool IsStreaming() const { return streaming_.load(std::memory_order_relaxed); }
     // One pass of the thread body at the given tick count: count 2 ms ticks, step the current
-    // effect when its wait is over, then lay the area overlays over the frame.
-    void LightingPass(uint32_t now);
+    // effect when its wait is over (every step due, with allDueSteps), then lay the area overlays
+    // over the frame.
+    void LightingPass(uint32_t now, bool allDueSteps = false);
+    // The current effect steps once per so many ticks, with no overlay stepping on every pass: a
+    // pass can make all the steps due since the last one at once.
+    bool StepsByTicks() const;
     // The ticks that passes at every millisecond before now would have counted (a thread that
     // slept until its due moment calls this before its pass).
     void CountTicksBefore(uint32_t now);

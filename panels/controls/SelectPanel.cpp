@@ -191,8 +191,10 @@ void CSelectPanelUI::SetPos(RECT rc, bool needInvalidate) {
     RefreshOverlay();
 }
 
-bool CSelectPanelUI::IsPlainUnder(const QRect& area) const {
-    if (GetBkColor() >> 24 != 0xFF || !m_sBkImage.empty()) return false;
+unsigned long CSelectPanelUI::BackdropColour() const { return m_sBkImage.empty() ? GetBkColor() : 0; }
+
+bool CSelectPanelUI::PaintsAllOf(const QRect& area) const {
+    if (GetBkColor() >> 24 != 0xFF) return false;
     const int border = m_nBorderSize > 0 ? std::max(1, Scale(m_nBorderSize)) : 0;
     const QRect panel = detail::ToQRect(m_rcItem);
     if (!panel.adjusted(border, border, -border, -border).contains(area)) return false;
@@ -213,7 +215,7 @@ void CSelectPanelUI::PlaceCapLayer() {
     m_capImageStale = true;
     m_changedCaps.clear();
     m_pendingLayer = QRect();
-    if (area.isEmpty() || !IsPlainUnder(area)) {
+    if (area.isEmpty() || !PaintsAllOf(area)) {
         m_capArea = QRect();
         m_pCapLayer->hide();
         return;
@@ -228,45 +230,67 @@ void CSelectPanelUI::PlaceCapLayer() {
 // Hidden with the page or not, the layer keeps count of the caps that change.
 bool CSelectPanelUI::CapLayerInUse() const { return m_pCapLayer && !m_capArea.isEmpty() && !m_pCapLayer->isHidden(); }
 
-void CSelectPanelUI::DrawUnderCap(QPainter& painter, const QRect& area) {
+void CSelectPanelUI::DrawUnderCaps(QPainter& painter, const QRect& area) {
     painter.save();
     painter.setClipRect(area);
     CVerticalLayoutUI::DoPaint(painter, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     painter.restore();
 }
 
+void CSelectPanelUI::RestoreUnderCap(QPainter& painter, const QRect& area) {
+    // A plain panel is one fill; an image under the caps is kept, as it can cost far more to draw.
+    if (m_underImage.isNull()) {
+        DrawUnderCaps(painter, area);
+        return;
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(area), m_underImage, QRectF(area.translated(-m_capArea.topLeft())));
+    painter.restore();
+}
+
 void CSelectPanelUI::PaintCapLayer(QPainter& out) {
     const qreal ratio = m_pCapLayer->devicePixelRatioF();
     const QSize pixels(int(std::ceil(m_capArea.width() * ratio)), int(std::ceil(m_capArea.height() * ratio)));
-    if (!IsPlainUnder(m_capArea)) m_pCapLayer->PlaceAgainSoon();
-    if (m_capImage.size() != pixels || m_capImage.devicePixelRatio() != ratio || m_capImageBackdrop != GetBkColor())
+    if (!PaintsAllOf(m_capArea)) m_pCapLayer->PlaceAgainSoon();
+    if (m_capImage.size() != pixels || m_capImage.devicePixelRatio() != ratio || m_capImageBackdrop != GetBkColor() ||
+        m_capImageBkImage != m_sBkImage)
         m_capImageStale = true;
-    const auto capOf = [](CControlUI* key) { return static_cast<IKeyCap*>(key->GetInterface(IKeyCap::kInterfaceName)); };
     if (m_capImageStale || !m_changedCaps.empty()) {
         if (m_capImageStale) {
             m_capImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             m_capImage.setDevicePixelRatio(ratio);
             m_capImageBackdrop = GetBkColor();
+            m_capImageBkImage = m_sBkImage;
+            m_underImage = QImage();
+            if (!m_sBkImage.empty()) {
+                m_underImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                m_underImage.setDevicePixelRatio(ratio);
+                QPainter under(&m_underImage);
+                under.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                under.translate(-m_capArea.topLeft());
+                DrawUnderCaps(under, m_capArea);
+            }
         }
         QPainter painter(&m_capImage);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         painter.translate(-m_capArea.topLeft());
-        // A cap draws itself straight into the image where it can, else through the painter.
+        // A cap draws itself straight into the image where it can (covering its whole rectangle),
+        // else through the painter over what lies under it; a hidden one leaves that.
         const auto draw = [&](CControlUI* key, bool lightOnly) {
-            IKeyCap* cap = capOf(key);
-            if (!cap || !key->IsVisible()) return false;
-            if (!cap->DrawCapInto(m_capImage, m_capArea.topLeft(), lightOnly)) cap->PaintCap(painter);
-            return true;
+            IKeyCap* cap = static_cast<IKeyCap*>(key->GetInterface(IKeyCap::kInterfaceName));
+            const bool shown = cap && key->IsVisible();
+            if (shown && cap->DrawCapInto(m_capImage, m_capArea.topLeft(), lightOnly)) return;
+            if (lightOnly) RestoreUnderCap(painter, detail::ToQRect(key->GetPos()) & m_capArea);
+            if (shown) cap->PaintCap(painter);
         };
         if (m_capImageStale) {
-            DrawUnderCap(painter, m_capArea);
+            RestoreUnderCap(painter, m_capArea);
             for (CControlUI* key : KeyButtons()) draw(key, false);
         } else {
             std::sort(m_changedCaps.begin(), m_changedCaps.end());
             m_changedCaps.erase(std::unique(m_changedCaps.begin(), m_changedCaps.end()), m_changedCaps.end());
-            // A shown cap covers its whole rectangle on the plain panel; a hidden one leaves the panel.
-            for (CControlUI* key : m_changedCaps)
-                if (!draw(key, true)) DrawUnderCap(painter, detail::ToQRect(key->GetPos()) & m_capArea);
+            for (CControlUI* key : m_changedCaps) draw(key, true);
         }
         m_capImageStale = false;
         m_changedCaps.clear();

@@ -48,7 +48,8 @@ public:
     void SetPos(RECT rc, bool needInvalidate = true) override;
     // IKeyPicture.
     void CapChanged(CControlUI* cap) override;
-    unsigned long BackdropColour() const override { return GetBkColor(); }
+    // The panel's colour where it has no image; with an image the caps have no plain backdrop.
+    unsigned long BackdropColour() const override;
     // The tooltip of the key under a point (window coordinates), empty when none.
     std::string ToolTipAt(POINT pt);
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;
@@ -69,14 +70,17 @@ private:
     void ForwardClick(TEventUI& event);
     void ForgetRemoved();
     void RefreshOverlay();
-    // The cap layer covers the caps where the panel is a plain opaque colour; elsewhere (or with
-    // no caps) the panel's own pass paints them.
+    // The cap layer covers the caps where the panel paints every pixel itself (an opaque colour,
+    // with or without an image over it); elsewhere (or with no caps) the panel's own pass paints
+    // them.
     void PlaceCapLayer();
     bool CapLayerInUse() const;
-    bool IsPlainUnder(const QRect& area) const;
+    bool PaintsAllOf(const QRect& area) const;
     // Brings the kept image up to date (all of it, or the caps that changed) and shows it.
     void PaintCapLayer(QPainter& painter);
-    void DrawUnderCap(QPainter& painter, const QRect& area);
+    // The panel without its caps: drawn, or copied from the kept image of it.
+    void DrawUnderCaps(QPainter& painter, const QRect& area);
+    void RestoreUnderCap(QPainter& painter, const QRect& area);
 
     Drag m_drag = Drag::None;
     POINT m_ptAnchor;
@@ -89,6 +93,8 @@ private:
     QRect m_capArea;                       // the layer, in window coordinates
     QImage m_capImage;                     // the panel under the layer as last drawn
     unsigned long m_capImageBackdrop = 0;  // the colour it was drawn on
+    std::string m_capImageBkImage;         // and the image
+    QImage m_underImage;                   // the panel without caps, kept when it has an image
     bool m_capImageStale = true;           // drawn again whole on the next pass
     std::vector<CControlUI*> m_changedCaps;
     QRect m_pendingLayer;                  // the changed caps, in layer coordinates

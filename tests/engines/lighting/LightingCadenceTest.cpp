@@ -45,16 +45,17 @@ struct CadenceCase {
     bool overlay;
 };
 
+constexpr CadenceCase kCases[] = {
+    {1, 0, false},  {1, 4, false},  {1, 6, false},  {2, 2, false},  {4, 3, false},  {5, 0, false},
+    {6, 4, false},  {10, 1, false}, {11, 5, false}, {13, 4, false}, {15, 2, false}, {16, 0, false},
+    {18, 6, false}, {21, 3, false}, {22, 1, false}, {26, 0, false}, {26, 4, false}, {27, 2, false},
+    {28, 4, false}, {30, 2, false}, {32, 4, false}, {34, 1, false}, {19, 0, false}, {1, 2, true},
+};
+
 }  // namespace
 
 TEST(LightingCadence, SleepingUntilDueGivesTheFramesOfPollingEveryMillisecond) {
-    const CadenceCase cases[] = {
-        {1, 0, false},  {1, 4, false},  {1, 6, false},  {2, 2, false},  {4, 3, false},  {5, 0, false},
-        {6, 4, false},  {10, 1, false}, {11, 5, false}, {13, 4, false}, {15, 2, false}, {16, 0, false},
-        {18, 6, false}, {21, 3, false}, {22, 1, false}, {26, 0, false}, {26, 4, false}, {27, 2, false},
-        {28, 4, false}, {30, 2, false}, {32, 4, false}, {34, 1, false}, {19, 0, false}, {1, 2, true},
-    };
-    for (const CadenceCase& c : cases) {
+    for (const CadenceCase& c : kCases) {
         SCOPED_TRACE(::testing::Message() << "effect " << int(c.effect) << " speed " << int(c.speed)
                                           << (c.overlay ? " with a breathing overlay" : ""));
         CadenceRig polling(c.effect, c.speed, c.overlay);
@@ -85,6 +86,36 @@ TEST(LightingCadence, SleepingUntilDueGivesTheFramesOfPollingEveryMillisecond) {
             EXPECT_LT(sleeperPasses, kSpanMs / 2) << changes << " frame changes";
         }
     }
+}
+
+// A picture that pulls takes a frame at each display refresh, late or early by a few ms; the
+// frame it is given then is the one polling would show at that moment.
+TEST(LightingCadence, PulledPassesGiveThePictureTheFramesOfPolling) {
+    constexpr uint32_t kRefreshes[] = {16, 17, 16, 33, 1, 16, 500, 16};
+    size_t pulledCases = 0;
+    for (const CadenceCase& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "effect " << int(c.effect) << " speed " << int(c.speed)
+                                          << (c.overlay ? " with a breathing overlay" : ""));
+        CadenceRig polling(c.effect, c.speed, c.overlay);
+        CadenceRig pulled(c.effect, c.speed, c.overlay);
+        if (!pulled.renderer.StepsByTicks()) continue;  // these keep passing at their own cadence
+        ++pulledCases;
+        uint32_t due = kStart + kRefreshes[0];
+        size_t refresh = 0, passes = 0;
+        for (uint32_t t = kStart; t < kStart + kSpanMs; ++t) {
+            polling.now = pulled.now = t;
+            polling.renderer.LightingPass(t);
+            if (t != due) continue;
+            pulled.renderer.CountTicksBefore(t);
+            pulled.renderer.LightingPass(t, true);
+            ++passes;
+            ASSERT_EQ(Snap(pulled.renderer), Snap(polling.renderer)) << "at " << t - kStart << " ms";
+            ASSERT_EQ(pulled.renderer.EffectPhase(), polling.renderer.EffectPhase()) << "at " << t - kStart << " ms";
+            due = t + kRefreshes[++refresh % std::size(kRefreshes)];
+        }
+        EXPECT_GT(passes, 10u);
+    }
+    EXPECT_GT(pulledCases, 12u) << "the table should mostly hold effects that step by ticks";
 }
 
 TEST(LightingCadence, CatchingUpLeavesTheEffectWhereItWouldHaveBeen) {

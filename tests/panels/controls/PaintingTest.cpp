@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -241,30 +243,48 @@ TEST(Screenshot, CustomControlsTogether) {
 // The key picture keeps its caps in one image and redraws only the caps that change; after changes
 // of light, visibility and label it shows what a picture drawn whole shows, and a cap drawn into
 // the image looks as one the painter draws. Where the caps cannot be kept over a plain colour
-// (a see-through panel, rounded corners under a cap) the panel paints them itself.
+// (a see-through panel, rounded corners under a cap) the panel paints them itself. An image under
+// the caps is kept as well, so that a frame does not draw it again.
 TEST(KeyPicture, ChangedCapsShowWhatAWholeDrawingShows) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string svg = folder.filePath("under.svg").toStdString();
+    {
+        QFile file(QString::fromStdString(svg));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150"><defs><linearGradient id="g">)"
+                   R"(<stop offset="0" stop-color="#305080"/><stop offset="1" stop-color="#803050"/></linearGradient>)"
+                   R"svg(</defs><rect width="200" height="150" fill="url(#g)"/></svg>)svg");
+    }
+    const std::string withImage = R"(bkcolor="#FF181B22" bkimage="file=')" + svg + R"(' dest='0,0,200,150'")";
     const struct {
         const char* name;
-        const char* panel;
+        std::string panel;
         bool kept;
     } cases[] = {
         {"plain panel", R"(bkcolor="#FF181B22")", true},
         {"see-through panel", R"(bkcolor="#80181B22")", false},
         {"rounded corners over a cap", R"(bkcolor="#FF181B22" borderround="40,40")", false},
+        {"image under the caps", withImage, true},
     };
     constexpr uint32_t kRed = 0x0000FF, kGreen = 0xFF0000;  // red + blue × 256 + green × 65536
     std::vector<QImage> centreCaps;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* w = OpenLayout("picture", std::string(R"(<Window size="300,200">
+        const std::string head = R"(<Window size="300,200">
   <HorizontalLayout bkcolor="#FF101217" inset="20,20,20,20">
-    <SelectPanel name="panel" width="200" height="150" )") + c.panel + R"(>
+    <SelectPanel name="panel" width="200" height="150" )" + c.panel + ">";
+        const std::string tail = "</SelectPanel></HorizontalLayout></Window>";
+        // The panel alone, for what shows where a cap is hidden.
+        auto* bareWindow = OpenLayout("bare", head + tail);
+        ToolkitTest::Pump();
+        const QImage bare = Find<CSelectPanelUI>(bareWindow, "panel")->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        delete bareWindow;
+        auto* w = OpenLayout("picture", head + R"(
       <DeviceKeyButton name="key_0" float="true" pos="10,10,50,50" text="Q"/>
       <DeviceKeyButton name="key_1" float="true" pos="55,10,95,50" text="W"/>
       <DeviceKeyButton name="key_2" float="true" pos="100,10,140,50" text="E"/>
-      <DeviceKeyButton name="key_3" float="true" pos="80,55,120,95" text="A"/>
-    </SelectPanel>
-  </HorizontalLayout></Window>)");
+      <DeviceKeyButton name="key_3" float="true" pos="80,55,120,95" text="A"/>)" + tail);
         ToolkitTest::Pump();
         auto* panel = Find<CSelectPanelUI>(w, "panel");
         const auto cap = [&](int i) { return static_cast<CDeviceKeyButtonUI*>(Find<CControlUI>(w, "key_" + std::to_string(i))); };
@@ -286,14 +306,13 @@ TEST(KeyPicture, ChangedCapsShowWhatAWholeDrawingShows) {
         // The light shows on the cap's edge, half way down.
         const auto ring = [&](const QImage& shot, int i) { return shot.pixel(local(i).left() + 2, local(i).center().y()); };
         EXPECT_EQ(ring(first, 0), qRgb(255, 0, 0));
-        const QRgb empty = first.pixel(190, 140);
 
         cap(0)->SetLightColor(kGreen, 255);
         cap(1)->SetVisible(false);
         cap(2)->SetText("Z");
         const QImage changed = grab();
         EXPECT_EQ(ring(changed, 0), qRgb(0, 255, 0));
-        EXPECT_EQ(changed.pixel(local(1).center()), empty);
+        EXPECT_EQ(changed.copy(local(1)), bare.copy(local(1)));
         EXPECT_EQ(changed.copy(local(3)), first.copy(local(3)));
         EXPECT_NE(changed.copy(local(2)), first.copy(local(2)));
         cap(1)->SetVisible(true);
