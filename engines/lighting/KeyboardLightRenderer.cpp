@@ -79,7 +79,7 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
                               IsFrameConsumed(FrameConsumer::SharedLighting);
         // Only a pulling picture looks: it asks for each frame it shows, so the steps between its
         // frames are made together when it asks.
-        const bool pulled = !streams && PicturePulls() && !IsFrameConsumed(FrameConsumer::SharedLighting) &&
+        const bool pulled = !streams && picturePulls_.load() && !IsFrameConsumed(FrameConsumer::SharedLighting) &&
                             StepsByTicks();
         uint32_t now = Now();
         if (!consumed) {

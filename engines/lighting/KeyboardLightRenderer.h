@@ -57,6 +57,13 @@ public:
         Wake();
     }
 
+    // Frames that go only to a pulling picture are rendered when it asks, every step due since at
+    // once, instead of at each step.
+    void SetPicturePulls(bool pulls) override {
+        if (picturePulls_.exchange(pulls) != pulls) Wake();
+    }
+    void PullPictureFrame() override { Wake(); }
+
     // Lighting thread; a running one is stopped first.
     void StartLightingThread(LightingThreadLink link);
     WorkerStopOutcome StopLightingThread();
@@ -204,6 +211,7 @@ private:
     RandomSource random_;
     std::minstd_rand defaultRandom_;
     std::atomic<bool> sharedLighting_{false};
+    std::atomic<bool> picturePulls_{false};
     std::atomic<bool> streaming_{false};
 
     // Under stateLock_.

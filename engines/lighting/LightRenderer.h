@@ -106,13 +106,10 @@ public:
     // Wakes a render thread sleeping until its next due moment (a setting or a consumer changed).
     void Wake() { wake_.Set(); }
     // A picture that pulls asks for its next frame each time it has taken one, at the display's
-    // pace. A renderer whose frames go only to such a picture renders when asked, every step due
-    // since at once, instead of waking at each step.
-    void SetPicturePulls(bool pulls) {
-        if (picturePulls_.exchange(pulls) != pulls) Wake();
-    }
-    bool PicturePulls() const { return picturePulls_.load(); }
-    void PullPictureFrame() { Wake(); }
+    // pace. A renderer may then render only when asked (the keyboard's does); by default it keeps
+    // its own cadence.
+    virtual void SetPicturePulls(bool) {}
+    virtual void PullPictureFrame() {}
 
 protected:
     // The light state's fields as the renderers read them.
@@ -153,7 +150,6 @@ private:
     std::atomic<int> lightingEnabled_{1};
     std::atomic<bool> pictureConsumer_{true};
     std::atomic<bool> sharedConsumer_{false};
-    std::atomic<bool> picturePulls_{false};
     std::atomic<uint32_t> frameSerial_{0};
     Event wake_{false, false};
     TickSource clock_;
