@@ -95,7 +95,7 @@ HidIoResult HidFdTransport::Read(uint8_t* buffer, uint32_t length, uint32_t& tra
     transferred = 0;
     if (fd_ < 0 || gone_.load() || !buffer || length == 0) return HidIoResult::Failed;
     const uint64_t start = NowMs();
-    auto packet = std::make_unique<uint8_t[]>(kMaxReportBytes);
+    auto packet = std::make_unique_for_overwrite<uint8_t[]>(kMaxReportBytes);
     for (;;) {
         bool hungUp = false;
         const HidIoResult ready = WaitReady(POLLIN, timeoutMs, start, abort, hungUp);

@@ -1,13 +1,12 @@
 #include "engines/headset/LitAccessoryDevice.h"
 
+#include "engines/device/EventReportListener.h"
 #include "platform/DebugOutput.h"
 #include "store/LightingFiles.h"
 #include "store/MacroLibrary.h"
 
 namespace {
 
-// Bounded so that the listener sees its stop event within its stop time-out.
-constexpr uint32_t kEventReadTimeoutMs = 50;
 constexpr uint16_t kSyncRequest = 0x0401;
 
 std::unique_ptr<CAccessoryLightRenderer> MakeRenderer(WaveStyle style, CAccessoryLightRenderer*& keep) {
@@ -145,7 +144,13 @@ int CTorvanelLitAccessoryDevice::OpenEventInterface(const std::string& path) {
         if (eventRecord_.Open(path, 1, 1, 1, 0) != 1) return 0;
     }
     eventOpen_.store(true);
-    listener_.Start(this, [this](const WorkerArgs& args) { ListenerBody(args); }, kAccessoryListenerStopMs);
+    listener_.Start(
+        this,
+        [this](const WorkerArgs& args) {
+            ListenForEvents(args, eventRecord_, [this](uint16_t code) { uiQueue_.Post([this, code] { OnEvent(code); }); });
+            DebugOutput(kAccessoryListenerExitLine);
+        },
+        kAccessoryListenerStopMs, [this] { eventRecord_.Close(); });
     return 1;
 }
 
@@ -154,26 +159,6 @@ void CTorvanelLitAccessoryDevice::CloseEventInterface() {
     CriticalSectionLock lock(eventLock_);
     eventOpen_.store(false);
     eventRecord_.Close();
-}
-
-void CTorvanelLitAccessoryDevice::ListenerBody(const WorkerArgs& args) {
-    std::vector<uint8_t> report(64);
-    while (WorkerKeepRunning(args)) {
-        if (eventRecord_.InputReport.size() > report.size()) report.resize(eventRecord_.InputReport.size());
-        uint32_t bytesRead = 0;
-        if (eventRecord_.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead,
-                                    kEventReadTimeoutMs) != 1)
-            continue;
-        std::vector<HidDataItem>& data = eventRecord_.InputData;
-        if (eventRecord_.UnpackReport(report.data(), static_cast<uint16_t>(bytesRead), HidReportKind::Input, data) != 1 ||
-            data.empty())
-            continue;
-        const uint16_t code = data[0].isButton ? (data[0].usages.empty() ? 0 : data[0].usages[0])
-                                               : static_cast<uint16_t>(data[0].value);
-        if (code == 0) continue;  // the release report that follows every event
-        uiQueue_.Post([this, code] { OnEvent(code); });
-    }
-    DebugOutput(kAccessoryListenerExitLine);
 }
 
 void CTorvanelLitAccessoryDevice::OnEvent(uint16_t code) {

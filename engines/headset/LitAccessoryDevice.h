@@ -78,7 +78,6 @@ protected:
     std::atomic<bool> streamingAllowed_{false};
 
 private:
-    void ListenerBody(const WorkerArgs& args);
     void OnEvent(uint16_t code);
 
     CAccessoryLightRenderer* accessoryRenderer_;  // owned by the base as its renderer

@@ -1,14 +1,13 @@
 // The mouse's event interfaces and their listener threads. The threads only read reports; every
-// action runs on the UI thread.
+// action runs on the UI thread. A listener sleeps in its read; stopping it closes the record.
 #include <vector>
 
+#include "engines/device/EventReportListener.h"
 #include "engines/mouse/TorvanelMouseDevice.h"
 #include "platform/DebugOutput.h"
 
 namespace {
 constexpr uint32_t kListenerStopMs = 500;
-// Bounded so that the listener sees its stop event within its stop time-out.
-constexpr uint32_t kEventReadTimeoutMs = 50;
 constexpr unsigned kReloadDelayMs = 50;
 constexpr uint16_t kSyncCode = 0x0401;
 constexpr const char* kSyncLine = "接收到自动添加设备的同步信息要求";
@@ -38,8 +37,14 @@ int CTorvanelMouseDevice::AttachEventInterface(const std::string& path, int kind
     if (opened != 1) return 0;
     listener.path = path;
     listener.open.store(true);
-    listener.thread.Start(this, [this, &listener](const WorkerArgs& args) { ListenerBody(listener, args); },
-                          kListenerStopMs);
+    CHidInterface& record = EventRecordOf(kind);
+    listener.thread.Start(
+        this,
+        [this, &record](const WorkerArgs& args) {
+            ListenForEvents(args, record, [this](uint16_t code) { uiQueue_.Post([this, code] { ActOnEvent(code); }); });
+            DebugOutput(kMouseListenerExitLine);
+        },
+        kListenerStopMs, [&record] { record.Close(); });
     return 1;
 }
 
@@ -56,27 +61,6 @@ void CTorvanelMouseDevice::CloseEventInterface(int kind) {
 
 void CTorvanelMouseDevice::StopListeners() {
     for (EventListener& listener : listeners_) CloseEventInterface(listener.kind);
-}
-
-void CTorvanelMouseDevice::ListenerBody(EventListener& listener, const WorkerArgs& args) {
-    CHidInterface& record = EventRecordOf(listener.kind);
-    std::vector<uint8_t> report(64);
-    while (WorkerKeepRunning(args)) {
-        if (!listener.open.load()) continue;
-        if (record.InputReport.size() > report.size()) report.resize(record.InputReport.size());
-        uint32_t bytesRead = 0;
-        if (record.ReadReport(report.data(), static_cast<uint32_t>(report.size()), &bytesRead, kEventReadTimeoutMs) != 1)
-            continue;
-        std::vector<HidDataItem>& data = record.InputData;
-        if (record.UnpackReport(report.data(), static_cast<uint16_t>(bytesRead), HidReportKind::Input, data) != 1 ||
-            data.empty())
-            continue;
-        const uint16_t code = data[0].isButton ? (data[0].usages.empty() ? 0 : data[0].usages[0])
-                                               : static_cast<uint16_t>(data[0].value);
-        if (code == 0) continue;  // the release report that follows every event
-        uiQueue_.Post([this, code] { ActOnEvent(code); });
-    }
-    DebugOutput(kMouseListenerExitLine);
 }
 
 void CTorvanelMouseDevice::ActOnEvent(uint16_t code) {

@@ -139,7 +139,6 @@ private:
     void PreviewBody(const WorkerArgs& args);
     EventListener& ListenerOf(int kind) { return kind == kKindMouseViaReceiver ? listeners_[1] : listeners_[0]; }
     CHidInterface& EventRecordOf(int kind);
-    void ListenerBody(EventListener& listener, const WorkerArgs& args);
     void ActOnEvent(uint16_t code);
     void StopListeners();
     void StoreStagesAndWrite();
