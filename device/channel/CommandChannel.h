@@ -5,6 +5,7 @@
 // Lock order: the command or lighting lock first, then the transfer lock. The transfer lock is
 // held separately around each write and each reply read, and never while another lock is taken.
 #include <atomic>
+#include <functional>
 #include <cstdint>
 
 #include "device/channel/ChannelCodes.h"
@@ -52,9 +53,17 @@ public:
     // Flags read across threads (UI, lighting thread, shared lighting, device list).
     bool IsBusy() const { return busyDepth_.load() > 0; }
     bool IsConnected() const { return connected_.load(); }
-    void SetConnected(bool connected) { connected_.store(connected); }
+    void SetConnected(bool connected) {
+        if (connected_.exchange(connected) != connected) TellLinkWatcher();
+    }
     bool IsStreamPaused() const { return streamPaused_.load(); }
-    void SetStreamPaused(bool paused) { streamPaused_.store(paused); }
+    void SetStreamPaused(bool paused) {
+        if (streamPaused_.exchange(paused) != paused) TellLinkWatcher();
+    }
+    // Called after either flag above changes, on the thread that changed it, so that a worker can
+    // sleep through a closed or paused link instead of looking at it every few milliseconds. Set
+    // once, before any thread uses the channel.
+    void WatchLinkFlags(std::function<void()> watcher) { linkWatcher_ = std::move(watcher); }
     // On the event channel this means that the secondary record is open.
     bool ViaReceiver() const { return viaReceiver_.load(); }
     void SetViaReceiver(bool viaReceiver) { viaReceiver_.store(viaReceiver); }
@@ -83,6 +92,9 @@ private:
     // One packet, the caller holding its lock; 1, or the transfer or status result.
     int ExchangePacket(const CommandPacket& packet, CommandPacket& reply, Route route);
     int SimpleCommand(uint8_t code);
+    void TellLinkWatcher() const {
+        if (linkWatcher_) linkWatcher_();
+    }
     int ReadReplyMatching(CHidInterface& record, uint32_t timeoutMs, uint8_t code, bool viaReceiver,
                           CommandPacket& reply, uint32_t& bytesRead);
 
@@ -90,6 +102,7 @@ private:
     std::atomic<int> busyDepth_{0};  // overlapping exchanges (command and lighting lock) each count
     std::atomic<bool> connected_{false};
     std::atomic<bool> streamPaused_{false};
+    std::function<void()> linkWatcher_;
     CHidInterface primary_;
     CHidInterface secondary_;
     CriticalSection transferLock_;

@@ -27,7 +27,10 @@ constexpr FunctionPageRow kFunctionPages[] = {
 }  // namespace
 
 CTorvanelUSBDevice::CTorvanelUSBDevice(std::unique_ptr<CLightRenderer> renderer)
-    : renderer_(renderer ? std::move(renderer) : std::make_unique<CLightRenderer>()) {}
+    : renderer_(renderer ? std::move(renderer) : std::make_unique<CLightRenderer>()) {
+    // The lighting workers sleep while the link is closed or paused; its changes wake them.
+    commandChannel_.WatchLinkFlags([this] { renderer_->Wake(); });
+}
 
 
 std::string CTorvanelUSBDevice::GetClass() const { return kClassName; }

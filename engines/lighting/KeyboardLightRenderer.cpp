@@ -56,21 +56,18 @@ void CKeyboardLightRenderer::StartLightingThread(LightingThreadLink link) {
 // speed, the next streamed frame, a change of settings or consumers (the wake event), or a stop.
 // With nobody consuming the frames it computes none and sleeps until woken.
 void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const LightingThreadLink& link) {
-    constexpr uint32_t kDisconnectedPauseMs = 100;
-    // The stream-paused flag has no wake-up of its own; it is looked at this often while set.
-    constexpr uint32_t kPausedPollMs = 20;
     bool idle = false;
     uint32_t idleSince = 0;
     uint32_t nextStream = Now();
     for (;;) {
         if (!link.connected || !link.connected()) {
             streaming_.store(false, std::memory_order_relaxed);
-            if (!WorkerSleep(args, WakeEvent(), kDisconnectedPauseMs)) return;
+            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         if (link.streamPaused && link.streamPaused()) {
             streaming_.store(false, std::memory_order_relaxed);
-            if (!WorkerSleep(args, WakeEvent(), kPausedPollMs)) return;
+            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         const bool streams = link.stream && link.streamTarget && link.streamTarget() && StreamsCurrentEffect();

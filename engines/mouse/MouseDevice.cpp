@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kPreviewStopMs = 1000;
-constexpr uint32_t kClosedChannelPauseMs = 100;
 
 std::unique_ptr<CMousePreviewRenderer> MakeRenderer(CMousePreviewRenderer*& keep) {
     auto renderer = std::make_unique<CMousePreviewRenderer>();
@@ -157,11 +156,12 @@ void CTorvanelMouseDevice::PreviewBody(const WorkerArgs& args) {
     ::Event& wake = previewRenderer_->WakeSignal();
     bool running = true;
     while (running) {
+        // A closed or paused link sleeps until the channel's watcher wakes the renderer.
+        const bool linkOpen = commandChannel_.IsConnected() && !commandChannel_.IsStreamPaused();
+        const bool consumed = renderer_->IsFrameConsumed(CLightRenderer::FrameConsumer::Picture) ||
+                              renderer_->IsFrameConsumed(CLightRenderer::FrameConsumer::SharedLighting);
         uint32_t wait = INFINITE;
-        if (!commandChannel_.IsConnected() || commandChannel_.IsStreamPaused()) {
-            wait = kClosedChannelPauseMs;
-        } else if (renderer_->IsFrameConsumed(CLightRenderer::FrameConsumer::Picture) ||
-                   renderer_->IsFrameConsumed(CLightRenderer::FrameConsumer::SharedLighting)) {
+        if (linkOpen && consumed) {
             const uint32_t next = previewRenderer_->RenderNext();
             if (next > 0) wait = next;
         }

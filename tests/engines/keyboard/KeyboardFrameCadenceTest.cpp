@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "tests/engines/keyboard/KeyboardEngineFixture.h"
 
@@ -55,6 +56,34 @@ TEST_F(KeyboardEngineTest, StreamedFramesKeepTheirRatePerEffectAndSpeed) {
         // Never faster than the cadence; slower only by what a loaded machine takes from it.
         EXPECT_LE(frames, nominal * 1.05);
         EXPECT_GE(frames, nominal * 0.5);
+    }
+}
+
+// The lighting thread sleeps through a closed or paused link (no look at it every few
+// milliseconds) and must still hear of its end at once.
+TEST_F(KeyboardEngineTest, StreamingStopsWhileTheLinkIsClosedOrPausedAndResumesWithIt) {
+    Connect();
+    engine_->OnConnected();
+    engine_->SetLightState(Effect(26, 2));
+    CCommandChannel& channel = engine_->CommandChannel();
+    const struct {
+        const char* what;
+        std::function<void(bool)> close;
+    } cases[] = {
+        {"not connected", [&](bool closed) { channel.SetConnected(!closed); }},
+        {"stream paused", [&](bool closed) { channel.SetStreamPaused(closed); }},
+    };
+    const auto frames = [&] { return keyboard_->Snapshot().frameCount; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PumpUntil([&] { return frames() > 5; }, 2000));
+        c.close(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a frame already under way
+        const uint32_t closedAt = frames();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(frames(), closedAt);
+        c.close(false);
+        EXPECT_TRUE(PumpUntil([&] { return frames() > closedAt + 5; }, 2000));
     }
 }
 
