@@ -110,7 +110,7 @@ public:
     void OnTimer(unsigned id);
 
     // The application's light-control switch.
-    void SetLightControl(int on);
+    virtual void SetLightControl(int on);
     int GetLightControl() const { return lightControl_; }
     void SetPreview(bool preview);
     // The key picture is on screen: window shown, this page selected, the preview flag set.

@@ -10,11 +10,6 @@ using namespace lighting;
 namespace {
 
 constexpr std::array<uint8_t, 96> kAccessoryBreath = Mirrored(kAccessoryBreathRise);
-constexpr uint32_t kDisconnectedPauseMs = 100;
-constexpr uint32_t kPausedPollMs = 20;
-// Nothing consumes the frames: the light-control switch has no wake-up of its own, so it is
-// looked at this often.
-constexpr uint32_t kIdleRecheckMs = 250;
 constexpr uint32_t kUserFramePassMs = 20;
 // Zone pairs of effect 7, by position.
 constexpr std::array<std::array<uint8_t, 2>, 7> kZonePairs = {{{1, 14}, {2, 13}, {3, 12}, {4, 11}, {5, 10}, {6, 9}, {7, 8}}};
@@ -173,16 +168,16 @@ void CAccessoryLightRenderer::StopPreview() {
 void CAccessoryLightRenderer::RunPreview(const WorkerArgs& args, const PreviewLink& link) {
     for (;;) {
         if (!link.connected || !link.connected()) {
-            if (!WorkerSleep(args, WakeEvent(), kDisconnectedPauseMs)) return;
+            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         if (link.paused && link.paused()) {
-            if (!WorkerSleep(args, WakeEvent(), kPausedPollMs)) return;
+            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         const bool streams = link.streaming && link.streaming();
         if (!streams && !IsFrameConsumed(FrameConsumer::Picture) && !IsFrameConsumed(FrameConsumer::SharedLighting)) {
-            if (!WorkerSleep(args, WakeEvent(), kIdleRecheckMs)) return;
+            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         RenderCurrentEffect();

@@ -67,8 +67,14 @@ void CTorvanelLitAccessoryDevice::SetLightState(const std::array<uint32_t, 4>& w
     if (previous != light.SelectItem) accessoryRenderer_->EnterEffect(light.SelectItem);
 }
 
+// The preview thread streams only while the program has the lights; it hears of the switch at once,
+// also while no frame timer runs (window hidden).
+void CTorvanelLitAccessoryDevice::SetLightControl(int on) {
+    CTorvanelUSBDevice::SetLightControl(on);
+    if (streamingAllowed_.exchange(on != 0) != (on != 0)) accessoryRenderer_->Wake();
+}
+
 void CTorvanelLitAccessoryDevice::PushFrame() {
-    // The frame timer keeps the preview thread's view of the light-control switch current.
     const bool control = GetLightControl() != 0;
     if (streamingAllowed_.exchange(control) != control) accessoryRenderer_->Wake();
     // With the program not in control, neither the device nor the zone pictures change.

@@ -35,6 +35,7 @@ public:
     void InitPage() override { BindPage(); }
     int ApplyLighting() override;
     void PushFrame() override;
+    void SetLightControl(int on) override;
     void ReloadLighting() override;
     void RestoreDefaults() override;
     int WriteLightParams(int page, int value, int = 0, int = 0, int = 0) override;

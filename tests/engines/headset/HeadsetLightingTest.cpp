@@ -127,9 +127,9 @@ TEST_F(HeadsetLightingTest, ZoneReportsStreamInOrderLimitedTo247WhileTheProgramC
         for (size_t i = 0; i < 7; ++i) EXPECT_EQ(report[4 + i], expected) << r << " byte " << 4 + i;
         for (size_t i = 11; i < 17; ++i) EXPECT_EQ(report[i], 0);
     }
-    // Control handed back: the stream stops, and nothing more reaches the headset.
+    // Control handed back while no frame timer runs (the window hidden): the stream stops, and
+    // nothing more reaches the headset.
     engine_->SetLightControl(0);
-    engine_->PushFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     device_->ClearZoneReports();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
