@@ -14,8 +14,11 @@ namespace {
 
 constexpr unsigned kFrameIntervalMs = 5;
 constexpr unsigned kFrameIntervalReceiverMs = 500;
-// The picture follows the frames at the display's pace, never faster than they change.
 constexpr unsigned kFallbackRefreshHz = 60;
+// The picture follows the frames on the display's refreshes, never faster than they change and at
+// most 30 times a second: the rate the preview always had, at half the cost of every refresh of a
+// 60 Hz display.
+constexpr unsigned kMostPictureFramesPerSecond = 30;
 constexpr unsigned kPowerStartMs = 50;
 constexpr unsigned kPowerIntervalMs = 20000;
 constexpr unsigned kLinkRetryMs = 3000;
@@ -28,7 +31,8 @@ unsigned PageFrameIntervalMs(QWidget* host) {
     QScreen* screen = host && host->screen() ? host->screen() : QGuiApplication::primaryScreen();
     const qreal hz = screen ? screen->refreshRate() : 0;
     const unsigned rate = hz >= 1 ? static_cast<unsigned>(hz + 0.5) : kFallbackRefreshHz;
-    return std::max(1u, 1000u / rate);
+    const unsigned refreshes = (rate + kMostPictureFramesPerSecond - 1) / kMostPictureFramesPerSecond;
+    return std::max(1u, 1000u * refreshes / rate);
 }
 
 }  // namespace
