@@ -33,6 +33,15 @@ LightInfoRecord LightInfoRecord::FromWords(const Words& words) {
     return r;
 }
 
+uint8_t& AudioLightInfoRecord::EditedChannel(int channel) {
+    const bool foreground = ColorTypeFlags != 0;
+    switch (channel) {
+    case 0: return foreground ? FgColorR : BkColorR;
+    case 1: return foreground ? FgColorG : BkColorG;
+    default: return foreground ? FgColorB : BkColorB;
+    }
+}
+
 AudioLightInfoRecord::Words AudioLightInfoRecord::ToWords() const {
     uint8_t b[9];
     std::memcpy(b, this, sizeof b);

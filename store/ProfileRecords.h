@@ -36,6 +36,15 @@ struct AudioLightInfoRecord {
     uint8_t SevenColorFlags = 0;  // key "7ColorFlags"
     uint8_t ColorTypeFlags = 0;
 
+    // The colour the colour-type flag edits (foreground when set, else background): channel 0 red,
+    // 1 green, anything else blue.
+    uint8_t& EditedChannel(int channel);
+    void SetEditedColour(uint8_t red, uint8_t green, uint8_t blue) {
+        EditedChannel(0) = red;
+        EditedChannel(1) = green;
+        EditedChannel(2) = blue;
+    }
+
     struct Words {
         uint32_t w0 = 0, w1 = 0;
         uint8_t b8 = 0;

@@ -300,10 +300,7 @@ AudioLightInfoRecord CLightControlUI::GetAudioLightInfo(bool takeColour, bool* o
     else record.ColorTypeFlags = 1;
     if (takeColour) {
         const DWORD argb = button->GetBkColor();
-        uint8_t* target = record.ColorTypeFlags ? &record.FgColorR : &record.BkColorR;
-        target[0] = RedOf(argb);
-        target[1] = GreenOf(argb);
-        target[2] = BlueOf(argb);
+        record.SetEditedColour(RedOf(argb), GreenOf(argb), BlueOf(argb));
     }
     if (ok) *ok = true;
     return record;

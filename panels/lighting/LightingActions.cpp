@@ -148,14 +148,7 @@ void ChangeAudioLight(Context& c, const std::function<void(AudioLightInfoRecord&
     c.engine.ApplyLighting();
 }
 
-uint8_t* EditedColour(AudioLightInfoRecord& r) { return r.ColorTypeFlags ? &r.FgColorR : &r.BkColorR; }
-
-void SetEditedColour(AudioLightInfoRecord& r, DWORD argb) {
-    uint8_t* colour = EditedColour(r);
-    colour[0] = RedOf(argb);
-    colour[1] = GreenOf(argb);
-    colour[2] = BlueOf(argb);
-}
+void SetEditedColour(AudioLightInfoRecord& r, DWORD argb) { r.SetEditedColour(RedOf(argb), GreenOf(argb), BlueOf(argb)); }
 
 void OnAudioControls(Context& c) {
     ChangeAudioLight(c, [](AudioLightInfoRecord&) {});
@@ -179,7 +172,7 @@ void OnAudioEdit(Context& c) {
     std::string shown;
     const uint8_t value = ClampColourText(c.panel.GetAudioColourText(c.index), shown);
     c.panel.SetAudioColourText(c.index, shown);
-    ChangeAudioLight(c, [&](AudioLightInfoRecord& r) { EditedColour(r)[c.index] = value; });
+    ChangeAudioLight(c, [&](AudioLightInfoRecord& r) { r.EditedChannel(c.index) = value; });
 }
 
 void OnCloseBackground(Context& c) {
