@@ -95,13 +95,29 @@ hide_window() {
     sleep 1
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Run time of every thread in nanoseconds ("tid name ns" lines), from the scheduler's own counters:
+# the clock-tick figures of /proc/PID/stat are 0.1 % of a core coarse over a 10 s sample.
+thread_times() {
+    local task
+    for task in /proc/$pid/task/*; do
+        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
+        echo "${task##*/} $(tr ' ' '_' <"$task/comm" 2>/dev/null) $ns"
+    done
+}
+# A thread seen only at the end counts from its start; one that ended in between is not seen.
+# With ZORV_BENCH_THREADS=1 each sample also lists its busiest threads on standard error.
 one_sample() {
     local before after
-    before=$(cpu_ticks)
+    before=$(thread_times)
     sleep "$seconds"
-    after=$(cpu_ticks)
-    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN {printf "%.2f\n", 100 * t / hz / s}'
+    after=$(thread_times)
+    awk -v s="$seconds" -v each="${ZORV_BENCH_THREADS:-0}" '
+        FNR == NR { was[$1] = $3; next }
+        { d = $3 - was[$1]; total += d; if (d > 0) busy[$2 "#" $1] += d }
+        END {
+            if (each == 1) for (n in busy) if (busy[n] > s * 1e5) printf "    %s %.2f%%\n", n, 100 * busy[n] / (s * 1e9) > "/dev/stderr"
+            printf "%.2f\n", 100 * total / (s * 1e9)
+        }' <(echo "$before") <(echo "$after")
 }
 # Median of the samples, with every sample listed.
 median_sample() {
