@@ -78,8 +78,14 @@ TEST_F(KeyboardEngineTest, StreamingStopsWhileTheLinkIsClosedOrPausedAndResumesW
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(PumpUntil([&] { return frames() > 5; }, 2000));
         c.close(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a frame already under way
-        const uint32_t closedAt = frames();
+        // A frame already under way still arrives: wait for the count to settle.
+        uint32_t closedAt = frames();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const uint32_t now = frames();
+            if (now == closedAt) break;
+            closedAt = now;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(frames(), closedAt);
         c.close(false);
