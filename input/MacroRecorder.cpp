@@ -1,6 +1,6 @@
 #include "input/MacroRecorder.h"
 
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "input/KeyCaptureTable.h"
 #include "store/MacroLibrary.h"
 

@@ -1,7 +1,7 @@
 // Read-all: device information, both key tables and the key maps built from them.
 #include <cstring>
 
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 
 int CTorvanelKeyboardDevice::ReadAll() {

@@ -3,7 +3,7 @@
 
 #include "toolkit/ControlFactory.h"
 #include "engines/device/DeviceKeyButton.h"
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "store/LightingFiles.h"
 
 namespace {

@@ -1,12 +1,17 @@
 // Binding the page, the lists, the DPI, report-rate and pointer controls, page refresh and the
 // page edits the main window hands over.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
 #include "toolkit/Edit.h"
+#include "toolkit/Label.h"
+#include "toolkit/List.h"
+#include "toolkit/ResourceManager.h"
 #include "toolkit/Slider.h"
+#include "engines/device/AssignmentNames.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/mouse/ShootPanelLink.h"
 #include "engines/mouse/TorvanelMouseDevice.h"
@@ -113,16 +118,70 @@ void CTorvanelMouseDevice::LoadLists() {
     }
 }
 
-// The picture's buttons carry their assignment's code as tool tip; the key panel names it.
+namespace {
+
+constexpr const char* kButtonList = "device_setkeyinfo_list";
+constexpr int kButtonRowHeight = 28;
+constexpr int kFirstUserEffect = 9;
+
+// A row of the button list: what the button is, and what it does now.
+void AddButtonRow(CListUI& list, const std::string& name, bool nameIsKey, const std::string& value, bool valueIsKey,
+                  const std::string& tip) {
+    auto* row = new CListContainerElementUI;
+    row->SetAttribute("height", std::to_string(kButtonRowHeight));
+    row->SetAttribute("childpadding", "6");
+    row->SetToolTip(tip);
+    auto* what = new CLabelUI;
+    what->SetAttribute("width", "64");
+    what->SetAttribute("textcolor", "#FF9AA3B2");
+    what->SetAttribute("endellipsis", "true");
+    what->SetResourceText(nameIsKey);
+    what->SetText(name);
+    auto* does = new CLabelUI;
+    does->SetAttribute("endellipsis", "true");
+    does->SetResourceText(valueIsKey);
+    does->SetText(value);
+    row->Add(what);
+    row->Add(does);
+    list.Add(row);
+}
+
+std::string CodeText(const KeyAssignment& a) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%02X %02X %02X", a[0], a[1], a[2]);
+    return code;
+}
+
+}  // namespace
+
+// The button list names each button's assignment, then the logo's lighting; the picture's buttons
+// carry the assignment's code as tool tip.
 void CTorvanelMouseDevice::RebuildButtonList() {
+    auto* list = dynamic_cast<CListUI*>(FindPageControl(kButtonList));
+    if (list) list->RemoveAll();
+    const CResourceManager& texts = *CResourceManager::GetInstance();
     for (int i = 0; i < KeyCount() && static_cast<size_t>(i) < keyList_.size(); ++i) {
-        if (CDeviceKeyButtonUI* button = KeyButton(i)) {
-            char code[16];
-            const KeyAssignment& a = keyList_[i].assignment;
-            std::snprintf(code, sizeof code, "%02X %02X %02X", a[0], a[1], a[2]);
-            button->SetToolTip(code);
-        }
+        CDeviceKeyButtonUI* button = KeyButton(i);
+        const KeyAssignment& code = keyList_[i].assignment;
+        if (button) button->SetToolTip(CodeText(code));
+        if (!list) continue;
+        const std::string name = AssignmentNameKey(code, macroNames_);
+        const bool isKey = !name.empty() && !AssignmentNameIsText(code, name);
+        const std::string value = name.empty() ? CodeText(code) : name;
+        const std::string own = button ? button->GetTextSource() : std::to_string(i + 1);
+        AddButtonRow(*list, own, button && button->IsResourceText(), value, isKey,
+                     texts.GetText("Key_Set") + (isKey ? texts.GetText(value) : value));
     }
+    if (!list) return;
+    const int effect = profile_.GetLightInfo().SelectItem;
+    std::string effectName;
+    if (effect >= kFirstUserEffect && static_cast<size_t>(effect - kFirstUserEffect) < customLightNames_.size())
+        effectName = customLightNames_[effect - kFirstUserEffect];
+    else if (effect < kFirstUserEffect && static_cast<size_t>(effect) < effectNames_.size())
+        effectName = texts.GetText(effectNames_[effect]);
+    // The effect's name fits the row; the whole sentence is its tool tip.
+    AddButtonRow(*list, "mouse_logo", true, effectName, false,
+                 texts.GetText("Light_Set") + effectName + " · " + texts.GetText("Overall_Light_Set"));
 }
 
 void CTorvanelMouseDevice::RefreshPage() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engines/device/DeviceLinks.h"
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "panels/keyset/NamedControls.h"
 #include "store/ProfileRecords.h"
 #include "toolkit/Container.h"

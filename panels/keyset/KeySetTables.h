@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 
 // Functions of "keyset_function_combo" (item user data) and tabs of "function_switch_tablayout".
 enum KeySetFunction : int {

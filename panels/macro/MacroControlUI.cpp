@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "input/KeyCaptureTable.h"
 #include "store/JsonAccess.h"
 #include "store/JsonFile.h"

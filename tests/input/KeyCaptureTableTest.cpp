@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "input/KeyCaptureTable.h"
 #include "input/MacroRecorder.h"
 

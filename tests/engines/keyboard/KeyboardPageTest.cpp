@@ -10,7 +10,7 @@
 
 #include "toolkit/Button.h"
 #include "engines/device/DeviceKeyButton.h"
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "panels/controls/PanelControls.h"
 #include "panels/lighting/LightingControls.h"

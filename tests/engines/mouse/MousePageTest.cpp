@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "toolkit/Button.h"
+#include "toolkit/List.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Slider.h"
 #include "engines/device/DeviceKeyButton.h"
@@ -202,6 +203,37 @@ TEST_F(MousePage, ReportRateOptionAndPointerSettings) {
     CMouseProfiledata reread;
     reread.LoadSection(page->GetProfilePath());
     EXPECT_EQ(MouseSystemStages::FromWords(reread.GetSystemStages()).DoubleClickTime, 640);
+}
+
+TEST_F(MousePage, TheButtonListNamesEveryAssignmentAndTheLogosEffect) {
+    ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(CPaintManagerUI::GetResourcePath() + "lang/lan_en.xml"));
+    CTorvanelMouseDevice* page = Open();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        KeyAssignment code;
+        const char* shown;
+    } cases[] = {
+        {{0x10, 0x04, 0x00}, "Middle button"},
+        {{0x30, 0xCD, 0x00}, "Play/Pause"},
+        {{0x70, 0x05, 0x00}, "70 05 00"},  // a macro the library does not hold: its code
+        {{0xEE, 0x00, 0x00}, "关闭"},      // a type nobody knows: the fixed text
+    };
+    std::vector<KeyListEntry> keys = page->KeyList();
+    ASSERT_GE(keys.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) keys[i].assignment = cases[i].code;
+    page->SetKeyList(keys);
+    page->RefreshPage();
+    auto* list = dynamic_cast<CListUI*>(Find("device_setkeyinfo_list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 8);  // seven buttons, then the logo
+    const auto cell = [&](int row, int column) {
+        return static_cast<CContainerUI*>(list->GetItemAt(row))->GetItemAt(column)->GetText();
+    };
+    EXPECT_EQ(cell(0, 0), "L");
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cell(int(i), 1), cases[i].shown) << i;
+    EXPECT_EQ(cell(4, 1), "Back");  // untouched: the factory assignment
+    EXPECT_EQ(cell(7, 0), "Logo");
+    EXPECT_FALSE(cell(7, 1).empty());
 }
 
 TEST_F(MousePage, ScreenshotsOfEveryTabInEnglishAndChinese) {

@@ -1,5 +1,5 @@
 // The code tables of the keyboard: factory key codes and the names shown for assignment codes.
-#include "engines/keyboard/KeyCodeTables.h"
+#include "engines/device/KeyCodeTables.h"
 
 // One row per key number of the page: the code the key carries from the factory.
 const std::array<KeyAssignment, kFactoryKeyRows> kFactoryKeyTable{{

@@ -1,5 +1,5 @@
 #pragma once
-// Constant code tables of the keyboard engine (data only).
+// Constant code tables of key and button assignments (data only), shared by every engine.
 #include <array>
 #include <cstddef>
 
