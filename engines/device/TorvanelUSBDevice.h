@@ -141,6 +141,11 @@ public:
     CDeviceKeyButtonUI* KeyButton(int index) const;
     CDeviceKeyButtonUI* LightButton(int index) const;
     const std::array<uint8_t, 34>& DeviceInfo() const { return deviceInfo_; }
+    // The lists the page's panels show, as LoadLists read them last.
+    const std::vector<std::string>& MacroNames() const { return macroNames_; }
+    const std::vector<std::string>& EffectNames() const { return effectNames_; }
+    const std::vector<int>& EffectCodes() const { return effectCodes_; }
+    const std::vector<std::string>& CustomLightNames() const { return customLightNames_; }
     // Reached through the 2.4 GHz receiver rather than directly.
     bool ThroughReceiver() const;
 
@@ -149,6 +154,12 @@ protected:
     // "light_" name a light button as well (the keyboard page).
     void BindKeyButtons(const std::string& pictureClassOrName, bool byName, bool lightPrefixToo);
     void ClearButtons();
+    // Binds the panels a page may hold by their names (profile strip, lighting panel, macro editor,
+    // key assignment panel) and gives them the engine and its lists.
+    void BindSharedPanels();
+    // The macro names of the library at the path, then this model's stock, area and user effect
+    // names (the user effects of the light configuration file at the path, or of the default one).
+    void ReadEffectAndMacroLists(const std::string& macroLibraryPath, const std::string& lightConfigPath);
     // Finds a named control of the page (under this container).
     DuiLib::CControlUI* FindPageControl(const std::string& name);
     void SendToMainWindow(unsigned msg, uintptr_t wParam, intptr_t lParam);
@@ -170,6 +181,16 @@ protected:
     CCommandChannel eventChannel_;
     std::array<uint8_t, 34> deviceInfo_{};
     DuiLib::CControlUI* lightingPanelControl_ = nullptr;
+    IProfilePanel* profilePanel_ = nullptr;
+    IMacroPanel* macroPanel_ = nullptr;
+    IKeyAssignmentPanel* keyPanel_ = nullptr;
+    DuiLib::CControlUI* keyPanelControl_ = nullptr;
+    std::vector<std::string> effectNames_;
+    std::vector<int> effectVisible_;
+    std::vector<int> effectCodes_;
+    std::vector<std::string> areaEffectNames_;
+    std::vector<std::string> customLightNames_;
+    std::vector<std::string> macroNames_;
     DuiLib::CControlUI* selectPanel_ = nullptr;
     IDeviceListEntry* listEntry_ = nullptr;
     DuiLib::CControlUI* powerControl_ = nullptr;

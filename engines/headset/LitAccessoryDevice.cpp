@@ -3,7 +3,6 @@
 #include "engines/device/EventReportListener.h"
 #include "platform/DebugOutput.h"
 #include "store/LightingFiles.h"
-#include "store/MacroLibrary.h"
 
 namespace {
 
@@ -33,15 +32,7 @@ void CTorvanelLitAccessoryDevice::BindAccessoryPage(const std::string& pictureNa
         return;
     }
     BindKeyButtons(pictureName, true, true);
-    if (CControlUI* control = FindPageControl("DeviceProfileItem")) {
-        if ((profilePanel_ = dynamic_cast<IProfilePanel*>(control)))
-            profileId_ = profilePanel_->LoadProfiles(UserDataFolder(), DefaultProfilePath());
-    }
-    lightingPanelControl_ = FindPageControl("LightControlItem");
-    if (ILightingPanel* panel = LightingPanel()) {
-        LoadLists();
-        panel->SetEffectLists(effectNames_, effectVisible_, areaEffectNames_, customLightNames_);
-    }
+    BindSharedPanels();
 }
 
 int CTorvanelLitAccessoryDevice::ApplyLighting() {
@@ -120,27 +111,7 @@ void CTorvanelLitAccessoryDevice::SetSavePaths() {
 }
 
 void CTorvanelLitAccessoryDevice::LoadLists() {
-    macroNames_.clear();
-    for (const MacroInfoEntry& macro : ReadMacroLibrary(UserDataFolder() + "nuvex_macro.config"))
-        macroNames_.push_back(macro.MacroName);
-    const DefaultLightLists lists = ReadDefaultLightLists(DefaultLightFilePath(DefaultDataFolder()), modelIndex_);
-    if (lists.hasEffects) {
-        effectNames_.clear();
-        effectVisible_.clear();
-        for (const StockEffect& effect : lists.effects) {
-            effectNames_.push_back(effect.LightName);
-            effectVisible_.push_back(effect.visible ? 1 : 0);
-        }
-    }
-    if (lists.hasAreaEffects) areaEffectNames_ = lists.areaEffectNames;
-    bool present = false;
-    const std::string configPath =
-        LightProfile().GetLightConfigPath().empty() ? LightConfigPath(UserDataFolder()) : LightProfile().GetLightConfigPath();
-    const auto custom = ReadCustomLightEntries(configPath, modelIndex_, &present);
-    if (present) {
-        customLightNames_.clear();
-        for (const CustomLightEntry& entry : custom) customLightNames_.push_back(entry.LightName);
-    }
+    ReadEffectAndMacroLists(UserDataFolder() + "nuvex_macro.config", LightProfile().GetLightConfigPath());
 }
 
 int CTorvanelLitAccessoryDevice::OpenEventInterface(const std::string& path) {

@@ -62,9 +62,6 @@ public:
     const CHeadsetSettingsPage& SettingsPage() const { return page_; }
     CHeadsetSettingsPage& SettingsPage() { return page_; }
     CAccessoryLightRenderer& AccessoryRenderer() { return *accessoryRenderer_; }
-    const std::vector<std::string>& EffectNames() const { return effectNames_; }
-    const std::vector<std::string>& CustomLightNames() const { return customLightNames_; }
-    const std::vector<std::string>& MacroNames() const { return macroNames_; }
 
 protected:
     virtual CBasicProfiledata& LightProfile() = 0;
@@ -83,12 +80,6 @@ private:
 
     CAccessoryLightRenderer* accessoryRenderer_;  // owned by the base as its renderer
     CHeadsetSettingsPage page_;
-    std::vector<std::string> effectNames_;
-    std::vector<int> effectVisible_;
-    std::vector<std::string> areaEffectNames_;
-    std::vector<std::string> customLightNames_;
-    std::vector<std::string> macroNames_;
-    IProfilePanel* profilePanel_ = nullptr;
 
     CHidInterface eventRecord_;
     CriticalSection eventLock_;

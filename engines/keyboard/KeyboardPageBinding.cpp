@@ -2,8 +2,6 @@
 #include "toolkit/Button.h"
 #include "toolkit/Slider.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
-#include "store/LightingFiles.h"
-#include "store/MacroLibrary.h"
 
 using namespace DuiLib;
 
@@ -23,50 +21,12 @@ void CTorvanelKeyboardDevice::BindPage() {
         return;
     }
     BindKeyButtons(kKeyPicture, true, true);
-    if (CControlUI* control = FindPageControl("DeviceProfileItem")) {
-        if ((profilePanel_ = dynamic_cast<IProfilePanel*>(control)))
-            profileId_ = profilePanel_->LoadProfiles(UserDataFolder(), DefaultProfilePath());
-    }
-    lightingPanelControl_ = FindPageControl("LightControlItem");
-    if (ILightingPanel* panel = LightingPanel()) {
-        LoadLists();
-        panel->SetEffectLists(effectNames_, effectVisible_, areaEffectNames_, customLightNames_);
-    }
-    if ((macroPanel_ = dynamic_cast<IMacroPanel*>(FindPageControl("MacroControlItem"))))
-        macroPanel_->BindEngine(UserDataFolder(), this);
-    keyPanelControl_ = FindPageControl("KeySetControlItem");
-    if ((keyPanel_ = dynamic_cast<IKeyAssignmentPanel*>(keyPanelControl_))) {
-        keyPanel_->BindEngine(this);
-        keyPanelControl_->SetVisible(false);
-        keyPanel_->SetMacroList(macroNames_);
-    }
+    BindSharedPanels();
+    // The key panel stays hidden until a key is chosen.
+    if (keyPanelControl_) keyPanelControl_->SetVisible(false);
 }
 
-void CTorvanelKeyboardDevice::LoadLists() {
-    macroNames_.clear();
-    for (const MacroInfoEntry& macro : ReadMacroLibrary(MacroLibraryPath())) macroNames_.push_back(macro.MacroName);
-    const DefaultLightLists lists = ReadDefaultLightLists(DefaultLightFilePath(DefaultDataFolder()), modelIndex_);
-    if (lists.hasEffects) {
-        effectNames_.clear();
-        effectVisible_.clear();
-        effectCodes_.clear();
-        for (const StockEffect& effect : lists.effects) {
-            effectNames_.push_back(effect.LightName);
-            effectVisible_.push_back(effect.visible ? 1 : 0);
-            effectCodes_.push_back(effect.value);
-        }
-    }
-    if (lists.hasAreaEffects) areaEffectNames_ = lists.areaEffectNames;
-    bool present = false;
-    const auto custom = ReadCustomLightEntries(profile_.GetLightConfigPath().empty()
-                                                   ? LightConfigPath(UserDataFolder())
-                                                   : profile_.GetLightConfigPath(),
-                                               modelIndex_, &present);
-    if (present) {
-        customLightNames_.clear();
-        for (const CustomLightEntry& entry : custom) customLightNames_.push_back(entry.LightName);
-    }
-}
+void CTorvanelKeyboardDevice::LoadLists() { ReadEffectAndMacroLists(MacroLibraryPath(), profile_.GetLightConfigPath()); }
 
 std::string CTorvanelKeyboardDevice::Localised(const std::string& key) {
     CControlUI* probe = FindPageControl("text_test");

@@ -105,8 +105,6 @@ public:
     const std::map<int, int>& KeyToPosition() const { return keyMaps_[0]; }
     const std::map<int, int>& KeyToLight() const { return keyMaps_[1]; }
     const std::array<uint8_t, kLightParamsBytes>& LightParams() const { return lightParams_; }
-    const std::vector<int>& EffectCodes() const { return effectCodes_; }
-    const std::vector<std::string>& MacroNames() const { return macroNames_; }
     uint8_t WorkingProfile() const { return workingProfile_; }
     int DeviceKeyCount() const { return deviceInfo_[5]; }
 
@@ -148,16 +146,6 @@ private:
     std::array<uint8_t, kLightParamsBytes> lightParams_{};
     uint8_t workingProfile_ = 0;
     KeyboardSystemStages systemStages_;
-    std::vector<std::string> effectNames_;
-    std::vector<int> effectVisible_;
-    std::vector<int> effectCodes_;
-    std::vector<std::string> areaEffectNames_;
-    std::vector<std::string> customLightNames_;
-    std::vector<std::string> macroNames_;
-    IProfilePanel* profilePanel_ = nullptr;
-    IMacroPanel* macroPanel_ = nullptr;
-    IKeyAssignmentPanel* keyPanel_ = nullptr;
-    DuiLib::CControlUI* keyPanelControl_ = nullptr;
     std::array<EventListener, 2> listeners_;
     CUiThreadQueue uiQueue_;
 };

@@ -16,8 +16,6 @@
 #include "engines/mouse/ShootPanelLink.h"
 #include "engines/mouse/TorvanelMouseDevice.h"
 #include "store/JsonFile.h"
-#include "store/LightingFiles.h"
-#include "store/MacroLibrary.h"
 #include "store/ShootData.h"
 
 using namespace DuiLib;
@@ -73,49 +71,14 @@ void CTorvanelMouseDevice::BindPage() {
         });
         return true;
     });
-    if (CControlUI* control = FindPageControl("DeviceProfileItem")) {
-        if ((profilePanel_ = dynamic_cast<IProfilePanel*>(control)))
-            profileId_ = profilePanel_->LoadProfiles(UserDataFolder(), DefaultProfilePath());
-    }
-    lightingPanelControl_ = FindPageControl("LightControlItem");
-    if (ILightingPanel* panel = LightingPanel()) {
-        LoadLists();
-        panel->SetEffectLists(effectNames_, effectVisible_, areaEffectNames_, customLightNames_);
-    }
-    if ((macroPanel_ = dynamic_cast<IMacroPanel*>(FindPageControl("MacroControlItem"))))
-        macroPanel_->BindEngine(UserDataFolder(), this);
-    keyPanelControl_ = FindPageControl("KeySetControlItem");
-    if ((keyPanel_ = dynamic_cast<IKeyAssignmentPanel*>(keyPanelControl_))) {
-        keyPanel_->BindEngine(this);
-        keyPanel_->SetMacroList(macroNames_);
-    }
+    BindSharedPanels();
     shootPanel_ = FindPageControl("ShootControlItem");
     if (auto* shoot = dynamic_cast<IShootPanel*>(shootPanel_)) shoot->SetUpShootPanel(UserDataFolder(), DefaultDataFolder());
     SelectSettingsTab(0);
 }
 
 void CTorvanelMouseDevice::LoadLists() {
-    macroNames_.clear();
-    for (const MacroInfoEntry& macro : ReadMacroLibrary(UserDataFolder() + "macro.config"))
-        macroNames_.push_back(macro.MacroName);
-    const DefaultLightLists lists = ReadDefaultLightLists(DefaultLightFilePath(DefaultDataFolder()), modelIndex_);
-    if (lists.hasEffects) {
-        effectNames_.clear();
-        effectVisible_.clear();
-        for (const StockEffect& effect : lists.effects) {
-            effectNames_.push_back(effect.LightName);
-            effectVisible_.push_back(effect.visible ? 1 : 0);
-        }
-    }
-    if (lists.hasAreaEffects) areaEffectNames_ = lists.areaEffectNames;
-    bool present = false;
-    const auto custom = ReadCustomLightEntries(
-        profile_.GetLightConfigPath().empty() ? LightConfigPath(UserDataFolder()) : profile_.GetLightConfigPath(),
-        modelIndex_, &present);
-    if (present) {
-        customLightNames_.clear();
-        for (const CustomLightEntry& entry : custom) customLightNames_.push_back(entry.LightName);
-    }
+    ReadEffectAndMacroLists(UserDataFolder() + "macro.config", profile_.GetLightConfigPath());
 }
 
 namespace {

@@ -122,7 +122,6 @@ public:
     }
     bool PreviewRunning() const { return previewThread_.Running(); }
     CMousePreviewRenderer& PreviewRenderer() { return *previewRenderer_; }
-    const std::vector<std::string>& MacroNames() const { return macroNames_; }
 
 private:
     struct EventListener {
@@ -162,15 +161,6 @@ private:
     WorkerThread previewThread_;
     std::array<EventListener, 2> listeners_;
     CUiThreadQueue uiQueue_;
-    std::vector<std::string> macroNames_;
-    std::vector<std::string> effectNames_;
-    std::vector<int> effectVisible_;
-    std::vector<std::string> areaEffectNames_;
-    std::vector<std::string> customLightNames_;
-    IProfilePanel* profilePanel_ = nullptr;
-    IMacroPanel* macroPanel_ = nullptr;
-    IKeyAssignmentPanel* keyPanel_ = nullptr;
-    DuiLib::CControlUI* keyPanelControl_ = nullptr;
     DuiLib::CControlUI* shootPanel_ = nullptr;
 };
 
