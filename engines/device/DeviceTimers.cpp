@@ -16,8 +16,8 @@ constexpr unsigned kFrameIntervalMs = 5;
 constexpr unsigned kFrameIntervalReceiverMs = 500;
 constexpr unsigned kFallbackRefreshHz = 60;
 // The picture follows the frames on the display's refreshes, never faster than they change and at
-// most 30 times a second: the rate the preview always had, at half the cost of every refresh of a
-// 60 Hz display.
+// most 30 times a second: the rate the preview always had, and a third less work than every
+// refresh of a 60 Hz display.
 constexpr unsigned kMostPictureFramesPerSecond = 30;
 constexpr unsigned kPowerStartMs = 50;
 constexpr unsigned kPowerIntervalMs = 20000;

@@ -53,6 +53,7 @@ public:
     std::string UserDataFolder() const;
     std::string DefaultDataFolder() const;
     std::string DefaultProfilePath() const;
+    std::string MacroLibraryPath() const { return UserDataFolder() + "macro.config"; }
 
     // Virtual operations, in slot order.
     virtual void InitPage();

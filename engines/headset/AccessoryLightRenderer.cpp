@@ -167,16 +167,11 @@ void CAccessoryLightRenderer::StopPreview() {
 // changes (the wake event), or a stop; computes no frame that nobody takes.
 void CAccessoryLightRenderer::RunPreview(const WorkerArgs& args, const PreviewLink& link) {
     for (;;) {
-        if (!link.connected || !link.connected()) {
-            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
-            continue;
-        }
-        if (link.paused && link.paused()) {
-            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
-            continue;
-        }
+        const bool linkOpen = link.connected && link.connected() && !(link.paused && link.paused());
         const bool streams = link.streaming && link.streaming();
-        if (!streams && !IsFrameConsumed(FrameConsumer::Picture) && !IsFrameConsumed(FrameConsumer::SharedLighting)) {
+        // A closed or paused link, or frames nobody takes: asleep until something changes.
+        if (!linkOpen || (!streams && !IsFrameConsumed(FrameConsumer::Picture) &&
+                          !IsFrameConsumed(FrameConsumer::SharedLighting))) {
             if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }

@@ -66,10 +66,8 @@ void CTorvanelLitAccessoryDevice::SetLightControl(int on) {
 }
 
 void CTorvanelLitAccessoryDevice::PushFrame() {
-    const bool control = GetLightControl() != 0;
-    if (streamingAllowed_.exchange(control) != control) accessoryRenderer_->Wake();
     // With the program not in control, neither the device nor the zone pictures change.
-    if (!control) return;
+    if (GetLightControl() == 0) return;
     // The preview thread streams to the device; this shows the zones on the page.
     pageFrameToDevice_ = false;
     CTorvanelUSBDevice::PushFrame();

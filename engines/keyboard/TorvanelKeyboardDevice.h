@@ -126,7 +126,6 @@ private:
     void EnterEffectIfChanged(uint8_t previous, uint8_t effect);
     // Key table and macro image (KeyboardKeyTable.cpp).
     std::vector<int> MacroListOf(const std::vector<KeyListEntry>& keys, size_t librarySize) const;
-    std::string MacroLibraryPath() const { return UserDataFolder() + "macro.config"; }
     // Localised text of a key through the page's hidden "text_test" (KeyboardPageBinding.cpp).
     std::string Localised(const std::string& key);
     void RefreshRepeatControls();

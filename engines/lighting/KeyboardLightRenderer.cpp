@@ -60,12 +60,8 @@ void CKeyboardLightRenderer::RunLightingThread(const WorkerArgs& args, const Lig
     uint32_t idleSince = 0;
     uint32_t nextStream = Now();
     for (;;) {
-        if (!link.connected || !link.connected()) {
-            streaming_.store(false, std::memory_order_relaxed);
-            if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
-            continue;
-        }
-        if (link.streamPaused && link.streamPaused()) {
+        // A closed or paused link: asleep until the link changes (its watcher wakes the renderer).
+        if (!link.connected || !link.connected() || (link.streamPaused && link.streamPaused())) {
             streaming_.store(false, std::memory_order_relaxed);
             if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;

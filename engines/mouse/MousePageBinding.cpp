@@ -78,7 +78,7 @@ void CTorvanelMouseDevice::BindPage() {
 }
 
 void CTorvanelMouseDevice::LoadLists() {
-    ReadEffectAndMacroLists(UserDataFolder() + "macro.config", profile_.GetLightConfigPath());
+    ReadEffectAndMacroLists(MacroLibraryPath(), profile_.GetLightConfigPath());
 }
 
 namespace {
