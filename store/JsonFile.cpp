@@ -58,6 +58,29 @@ std::string readjsonFile(const std::string& path) {
     return content;
 }
 
+namespace {
+// The styled writer writes a member name only up to its first zero byte, so "A\0x" would come back
+// as a second "A" and replace the real one. Such names are mended as they are read.
+void MendNamesWithZeroBytes(Json::Value& value) {
+    if (value.isArray()) {
+        for (Json::Value& element : value) MendNamesWithZeroBytes(element);
+        return;
+    }
+    if (!value.isObject()) return;
+    for (const std::string& name : value.getMemberNames()) {
+        MendNamesWithZeroBytes(value[name]);
+        if (name.find('\0') == std::string::npos) continue;
+        std::string mended = name;
+        size_t zero = 0;
+        while ((zero = mended.find('\0', zero)) != std::string::npos) mended.replace(zero, 1, "\xEF\xBF\xBD");
+        // The std::string overload of removeMember also stops at the zero byte.
+        Json::Value moved;
+        value.removeMember(name.data(), name.data() + name.size(), &moved);
+        if (!value.isMember(mended)) value[mended] = std::move(moved);
+    }
+}
+}  // namespace
+
 Json::Value ParseJsonText(const std::string& text) {
     if (text.empty()) return Json::Value();
     Json::Value root;
@@ -69,6 +92,8 @@ Json::Value ParseJsonText(const std::string& text) {
         // jsoncpp throws on nesting deeper than its stack limit.
         return Json::Value();
     }
+    if (text.find('\0') != std::string::npos || text.find("\\u0000") != std::string::npos)
+        MendNamesWithZeroBytes(root);
     return root;
 }
 

@@ -1,7 +1,7 @@
 // "main.ini" of any content, then the skin choice written into it: other members survive, a file
 // that is not a JSON object is kept aside, and what is written is a JSON object again. (Text that is
-// not UTF-8 is written back with U+FFFD in place of the bad bytes, and member names are written up
-// to a zero byte, so the comparison skips such text.)
+// not UTF-8, escaped or raw, is written back with U+FFFD in place of the bad bytes, and so is a zero
+// byte in a member name, so the comparison skips such members.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +12,9 @@
 
 namespace {
 // Well-formed UTF-8 without zero bytes (no overlong forms, surrogates or values past U+10FFFF).
-bool IsPlainUtf8(const uint8_t* data, size_t size) {
+bool IsPlainUtf8(const std::string& text) {
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
     for (size_t i = 0; i < size;) {
         const uint8_t lead = data[i];
         if (lead == 0) return false;
@@ -42,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteSkinChoice(path, "1", "skin/custom.png")) return 0;
     const Json::Value after = ReadJsonValue(path);
     if (!after.isObject() || after["SKINIMAGE"]["FLAGS"] != "1") __builtin_trap();
-    if (before.isObject() && IsPlainUtf8(data, size)) {
-        for (const std::string& member : before.getMemberNames())
-            if (member != "SKINIMAGE" && after[member] != before[member]) __builtin_trap();
+    if (!before.isObject()) return 0;
+    for (const std::string& member : before.getMemberNames()) {
+        if (member == "SKINIMAGE" || !IsPlainUtf8(member)) continue;
+        const Json::Value& value = before[member];
+        if (ParseJsonText(StyledJsonText(value)) != value) continue;  // text the writer mends
+        if (after[member] != value) __builtin_trap();
     }
     return 0;
 }

@@ -38,6 +38,27 @@ TEST_F(JsonFile, ACommentAfterAValueDoesNotSwallowTheNextMemberOnRewrite) {
     EXPECT_EQ(again["z"], 1);
 }
 
+// The writer stops a member name at a zero byte: unmended, "SKINIMAGE\0x" would come back as a
+// second "SKINIMAGE" and replace the real one. The zero comes as a raw byte or as an escape.
+TEST_F(JsonFile, AMemberNameWithAZeroByteNeverReplacesAnotherMemberOnRewrite) {
+    static const char raw[] = "{ \"SKINIMAGE\" : { \"FLAGS\" : \"1\" }, \"list\" : [ { \"SKINIMAGE\0x\" : 2 } ],\n"
+                              "  \"SKINIMAGE\0x\" : \"junk\" }";
+    static const char escaped[] = "{ \"SKINIMAGE\" : { \"FLAGS\" : \"1\" }, \"list\" : [ { \"SKINIMAGE\\u0000x\" : 2 } ],\n"
+                                  "  \"SKINIMAGE\\u0000x\" : \"junk\" }";
+    for (const std::string& text : {std::string(raw, sizeof raw - 1), std::string(escaped, sizeof escaped - 1)}) {
+        const std::string path = Path("main.ini");
+        WriteText(path, text);
+        Json::Value doc = ReadJsonValue(path);
+        ASSERT_TRUE(doc.isObject());
+        ASSERT_TRUE(WriteJsonValue(path, doc));
+        const Json::Value again = ReadJsonValue(path);
+        ASSERT_TRUE(again.isObject()) << ReadText(path);
+        EXPECT_EQ(again["SKINIMAGE"]["FLAGS"], "1") << ReadText(path);
+        EXPECT_EQ(again["SKINIMAGE\xEF\xBF\xBDx"], "junk");
+        EXPECT_EQ(again["list"][0]["SKINIMAGE\xEF\xBF\xBDx"], 2);
+    }
+}
+
 TEST_F(JsonFile, ReadReportsTheErrorCodeOnEveryCallAndThePathWhenEmpty) {
     DebugCapture capture;
     std::string missing = Path("missing.json");
