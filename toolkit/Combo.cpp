@@ -47,7 +47,7 @@ QWidget* CComboUI::CreateWidget() {
 
 void CComboUI::ApplyWidgetState() {
     CContainerUI::ApplyWidgetState();
-    if (auto* combo = static_cast<QComboBox*>(m_pWidget)) {
+    if (auto* combo = static_cast<QComboBox*>(m_pWidget.data())) {
         detail::ApplyNativeColors(combo, "QComboBox", m_dwBackColor, m_dwTextColor);
         RebuildModel();
     }
@@ -59,7 +59,7 @@ void CComboUI::OnDPIChanged() {
 }
 
 void CComboUI::RebuildModel() {
-    auto* combo = static_cast<QComboBox*>(m_pWidget);
+    auto* combo = static_cast<QComboBox*>(m_pWidget.data());
     if (!combo) return;
     const QSignalBlocker block(combo);
     combo->clear();
@@ -127,7 +127,7 @@ bool CComboUI::SelectItem(int index, bool, bool triggerEvent) {
     if (IListItemUI* previous = AsItem(GetItemAt(m_iCurSel))) previous->Select(false);
     if (index < 0 || index >= GetCount()) {
         m_iCurSel = -1;
-        if (auto* combo = static_cast<QComboBox*>(m_pWidget)) {
+        if (auto* combo = static_cast<QComboBox*>(m_pWidget.data())) {
             const QSignalBlocker block(combo);
             combo->setCurrentIndex(-1);
         }
@@ -135,7 +135,7 @@ bool CComboUI::SelectItem(int index, bool, bool triggerEvent) {
     }
     m_iCurSel = index;
     if (IListItemUI* item = AsItem(GetItemAt(index))) item->Select(true);
-    if (auto* combo = static_cast<QComboBox*>(m_pWidget)) {
+    if (auto* combo = static_cast<QComboBox*>(m_pWidget.data())) {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(index);
     }

@@ -43,7 +43,7 @@ CControlUI::CControlUI() = default;
 CControlUI::~CControlUI() {
     if (m_pManager) m_pManager->ReapObjects(this);
     if (m_pWidget) {
-        if (auto* host = dynamic_cast<detail::HostBase*>(m_pWidget)) host->Detach();
+        if (auto* host = dynamic_cast<detail::HostBase*>(m_pWidget.data())) host->Detach();
         detail::DeleteWidget(m_pWidget);
         m_pWidget = nullptr;
     }
@@ -376,6 +376,8 @@ QWidget* CControlUI::GetWidget() {
     }
     return m_pWidget;
 }
+
+bool CControlUI::HasWidget() const { return !m_pWidget.isNull(); }
 
 QWidget* CControlUI::CreateWidget() { return new detail::PaintedHost(this, false); }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <QPointer>
+
 #include "toolkit/UIDefs.h"
 
 class QWidget;
@@ -147,7 +149,7 @@ public:
 
     // The Qt widget showing this control (created on first call).
     QWidget* GetWidget();
-    bool HasWidget() const { return m_pWidget != nullptr; }
+    bool HasWidget() const;
     // The font of this control at its manager's DPI.
     QFont GetQFont() const;
     // Scales a logical length by the manager's DPI.
@@ -168,7 +170,8 @@ protected:
 
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
-    QWidget* m_pWidget = nullptr;
+    // Guarded: a window torn down by Qt takes its child widgets with it while the control lives on.
+    QPointer<QWidget> m_pWidget;
 
     std::string m_sName;
     std::string m_sText;

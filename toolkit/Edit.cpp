@@ -82,7 +82,7 @@ QWidget* CEditUI::CreateWidget() {
 
 void CEditUI::ApplyWidgetState() {
     CControlUI::ApplyWidgetState();
-    auto* edit = static_cast<QLineEdit*>(m_pWidget);
+    auto* edit = static_cast<QLineEdit*>(m_pWidget.data());
     if (!edit) return;
     edit->setReadOnly(m_bReadOnly);
     edit->setMaxLength(m_iMaxChar > 0 ? m_iMaxChar : 32767);
@@ -101,7 +101,7 @@ void CEditUI::ApplyWidgetState() {
 }
 
 void CEditUI::OnTextChanged() {
-    auto* edit = static_cast<QLineEdit*>(m_pWidget);
+    auto* edit = static_cast<QLineEdit*>(m_pWidget.data());
     if (!edit) return;
     const QString shown = ToQ(CControlUI::GetText());
     if (edit->text() != shown) {
@@ -125,7 +125,7 @@ void CEditUI::SetPasswordMode(bool password) { m_bPassword = password; ApplyWidg
 void CEditUI::SetPromptText(const std::string& text) { m_sPrompt = text; ApplyWidgetState(); }
 
 void CEditUI::SetSelAll() {
-    if (auto* edit = static_cast<QLineEdit*>(m_pWidget)) edit->selectAll();
+    if (auto* edit = static_cast<QLineEdit*>(m_pWidget.data())) edit->selectAll();
 }
 
 void CEditUI::DoPaint(QPainter& painter, const RECT&) { PaintBorder(painter); }
@@ -151,14 +151,14 @@ QWidget* CRichEditUI::CreateWidget() { return new RichEditWidget(this); }
 
 void CRichEditUI::ApplyWidgetState() {
     CControlUI::ApplyWidgetState();
-    auto* edit = static_cast<QPlainTextEdit*>(m_pWidget);
+    auto* edit = static_cast<QPlainTextEdit*>(m_pWidget.data());
     if (!edit) return;
     edit->setReadOnly(m_bReadOnly);
     detail::ApplyNativeColors(edit, "QPlainTextEdit", m_dwBackColor, m_dwTextColor);
 }
 
 void CRichEditUI::OnTextChanged() {
-    auto* edit = static_cast<RichEditWidget*>(m_pWidget);
+    auto* edit = static_cast<RichEditWidget*>(m_pWidget.data());
     if (!edit) return;
     const QString shown = ToQ(CControlUI::GetText());
     if (edit->toPlainText() != shown) edit->SetTextQuietly(shown);

@@ -61,7 +61,7 @@ QWidget* CSliderUI::CreateWidget() {
 
 void CSliderUI::ApplyWidgetState() {
     CProgressUI::ApplyWidgetState();
-    auto* slider = static_cast<QSlider*>(m_pWidget);
+    auto* slider = static_cast<QSlider*>(m_pWidget.data());
     if (!slider) return;
     const QSignalBlocker block(slider);
     slider->setOrientation(m_bHorizontal ? Qt::Horizontal : Qt::Vertical);
@@ -81,7 +81,7 @@ void CSliderUI::OnUserValue(int value, bool stillMoving) {
 
 void CSliderUI::SetValue(int value) {
     CProgressUI::SetValue(value);
-    if (auto* slider = static_cast<QSlider*>(m_pWidget)) {
+    if (auto* slider = static_cast<QSlider*>(m_pWidget.data())) {
         const QSignalBlocker block(slider);
         slider->setValue(m_nValue);
     }

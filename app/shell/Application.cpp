@@ -79,9 +79,9 @@ int RunApplication(int, char**) {
     {
         // A signal that came before the loop waits in the pipe and is taken once the loop runs;
         // the handlers go back before the window does.
-        CTerminationSignals signals;
+        CTerminationSignals terminationSignals;
         CMainWnd* mainWindow = window.get();
-        signals.Install([mainWindow](int) { mainWindow->RequestExit(); });
+        terminationSignals.Install([mainWindow](int) { mainWindow->RequestExit(); });
         CPaintManagerUI::MessageLoop();
     }
     window.reset();

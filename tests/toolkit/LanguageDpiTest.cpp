@@ -126,6 +126,23 @@ TEST(Dpi, SizesFontsAndTheWindowGrowWithTheDpi) {
     EXPECT_EQ(w->GetHostWidget()->width(), 400);
 }
 
+// Qt may tear a widget down while its control lives on (a window closing under a pass that visits
+// every window); the control then has no widget, never a dangling one.
+TEST(Dpi, AControlWhoseWidgetIsGoneSurvivesTheLanguageAndDpiPasses) {
+    WindowPtr w(OpenWindow("toolkit-test/builder.xml"));
+    CControlUI* button = w->FindControl("btn");
+    ASSERT_NE(button->GetWidget(), nullptr);
+    delete button->GetWidget();
+    EXPECT_FALSE(button->HasWidget());
+    button->SetToolTip("after");
+    CResourceManager::GetInstance()->ReloadText();
+    CPaintManagerUI::SetAllDPI(144);
+    Pump();
+    CPaintManagerUI::SetAllDPI(96);
+    Pump();
+    EXPECT_EQ(button->GetToolTip(), "after");
+}
+
 TEST(Dpi, FontTableAndTheSmallestSize) {
     CPaintManagerUI::RemoveAllFonts();
     FontInfo info;
