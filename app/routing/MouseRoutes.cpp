@@ -6,6 +6,8 @@
 #include "engines/mouse/TorvanelMouseDevice.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "panels/controls/SelectPanel.h"
+#include "panels/profile/DeviceProfileUI.h"
+#include "panels/profile/ProfileActions.h"
 #include "panels/recoil/ShootControlUI.h"
 #include "store/JsonFile.h"
 
@@ -53,6 +55,9 @@ void MouseSettingsTab(RouteCall& call) {
     CTorvanelMouseDevice* mouse = ActiveMouse(call);
     if (!mouse || !Selected(call.msg.pSender)) return;  // the cleared neighbour reports too
     mouse->ShowSettingsTab(call.number);
+    // The profile strip marks the same page, or none when it has no tab for it.
+    if (CDeviceProfileUI* strip = FindProfilePanel(*mouse))
+        strip->SelectSettingsTab(CTorvanelMouseDevice::FunctionPageOfSettingsTab(call.number));
 }
 
 bool MousePollingRate(RouteCall& call) {

@@ -103,6 +103,8 @@ void CTorvanelMouseDevice::ShowFunctionPage(int page) {
     CTorvanelUSBDevice::ShowFunctionPage(page);
     // The pointer settings have one panel for both connections.
     if (page == 4 && functionSwitch_) functionSwitch_->SelectItem(3);
+    // The profile strip's tabs lead to the same pages; the page's own row follows them.
+    FollowFunctionPage(page);
     if (CControlUI* tip = FindPageControl("device_tishi_info")) tip->SetVisible(false);
 }
 
@@ -114,7 +116,7 @@ void CTorvanelMouseDevice::SelectKey(int keyIndex) {
 }
 
 void CTorvanelMouseDevice::ValidateMacroKeys() {
-    const size_t macros = ReadMacroLibrary(UserDataFolder() + "macro.config").size();
+    const size_t macros = ReadMacroLibrary(MacroLibraryPath()).size();
     bool changed = false;
     for (KeyListEntry& entry : keyList_) {
         const uint8_t type = entry.assignment[0];

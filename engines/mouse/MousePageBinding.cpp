@@ -241,10 +241,22 @@ void CTorvanelMouseDevice::SelectSettingsTab(int index) {
     }
 }
 
+int CTorvanelMouseDevice::FunctionPageOfSettingsTab(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kTabFunctionPages))) return 0;
+    return kTabFunctionPages[index];
+}
+
 void CTorvanelMouseDevice::ShowSettingsTab(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kTabFunctionPages))) return;
+    const int page = FunctionPageOfSettingsTab(index);
+    if (page == 0) return;
     SelectSettingsTab(index);
-    ShowFunctionPage(kTabFunctionPages[index]);
+    ShowFunctionPage(page);
+}
+
+void CTorvanelMouseDevice::FollowFunctionPage(int page) {
+    for (size_t index = 0; index < std::size(kTabFunctionPages); ++index) {
+        if (kTabFunctionPages[index] == page) SelectSettingsTab(static_cast<int>(index));
+    }
 }
 
 void CTorvanelMouseDevice::StoreStagesAndWrite() {

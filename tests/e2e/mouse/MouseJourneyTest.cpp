@@ -101,6 +101,24 @@ TEST_F(MouseJourney, OnTheCableThePageReadsWritesAndFollowsTheMouse) {
     const ButtonSlotMap map = {0, 1, 2, 4, 3, 6, 7, 5, 8, kNoButtonSlot};
     EXPECT_EQ(mouse->SlotMap(), map);
 
+    // The page's own tab row and the profile strip's tabs mark the same page, whichever is clicked.
+    auto choose = [&](const char* name) {
+        auto* tab = static_cast<COptionUI*>(Control(name)->GetInterface("Option"));
+        tab->Selected(true, false);
+        Raise(tab, "selectchanged");
+    };
+    auto selected = [&](const char* name) {
+        return static_cast<COptionUI*>(Control(name)->GetInterface("Option"))->IsSelected();
+    };
+    choose("mouse_device_seting_option_2");
+    EXPECT_TRUE(selected("cursor_Op_tab"));
+    EXPECT_FALSE(selected("deng_Op_tab"));
+    choose("deng_Op_tab");
+    EXPECT_TRUE(selected("mouse_device_seting_option_0"));
+    EXPECT_FALSE(selected("mouse_device_seting_option_2"));
+    choose("mouse_device_seting_option_3");  // recoil has no strip tab
+    EXPECT_FALSE(selected("deng_Op_tab"));
+
     // A typed DPI value: 1234 DPI at 50 DPI a step is stage 1 at 24 steps, shown as 1200.
     mouse->ShowSettingsTab(2);
     Control("DPI_edit_1")->SetText("1234");

@@ -15,6 +15,7 @@
 #include "panels/lighting/LightingControls.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/DeviceProfileUI.h"
+#include "panels/profile/ProfileActions.h"
 #include "panels/recoil/ShootControlUI.h"
 #include "tests/engines/mouse/MouseEngineFixture.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
@@ -239,7 +240,7 @@ TEST_F(MousePage, TheButtonListNamesEveryAssignmentAndTheLogosEffect) {
 TEST_F(MousePage, ScreenshotsOfEveryTabInEnglishAndChinese) {
     QDir().mkpath(ZORV_SCREENSHOT_DIR);
     const std::string skin = CPaintManagerUI::GetResourcePath();
-    const char* tabs[] = {"lighting", "buttons", "dpi", "recoil", "pointer"};
+    const char* tabs[] = {"lighting", "buttons", "dpi", "recoil", "system"};
     for (const char* language : {"en", "zh"}) {
         ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(skin + (std::string(language) == "zh" ? "lang/lan_cn.xml" : "lang/lan_en.xml")));
         for (const int dpi : {96, 144}) {
@@ -248,6 +249,9 @@ TEST_F(MousePage, ScreenshotsOfEveryTabInEnglishAndChinese) {
                 CTorvanelMouseDevice* page = Open();
                 ASSERT_NE(page, nullptr);
                 page->ShowSettingsTab(tab);
+                // As the main window does: the profile strip marks the same page.
+                if (CDeviceProfileUI* strip = FindProfilePanel(*page))
+                    strip->SelectSettingsTab(CTorvanelMouseDevice::FunctionPageOfSettingsTab(tab));
                 for (int i = 0; i < 6; ++i)
                     page->SetLightValue(i, LightRecord{uint8_t(255 - 40 * i), uint8_t(40 * i), 200, 255}.Pack());
                 page->PushFrame();
