@@ -25,6 +25,7 @@
 #include "panels/headset/Voice6533ControlUI.h"
 #include "panels/lighting/LightingControls.h"
 #include "panels/profile/DeviceProfileUI.h"
+#include "panels/profile/ProfileActions.h"
 #include "store/JsonFile.h"
 #include "tests/engines/headset/ConfLibDouble.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
@@ -405,6 +406,8 @@ TEST(HeadsetScreenshots, EveryPanelInEnglishAndChineseAtTwoDpis) {
                 engine->LoadProfile();
                 engine->RefreshPage();
                 engine->ShowFunctionPage(shot.functionPage);
+                // As a click on the strip's tab does: the strip marks the page it shows.
+                if (CDeviceProfileUI* strip = FindProfilePanel(*engine)) strip->SelectSettingsTab(shot.functionPage);
                 for (int zone = 0; zone < engine->LightCount(); ++zone)
                     engine->SetLightValue(zone, LightRecord{uint8_t(255 - zone * 15), uint8_t(zone * 17), 200, 255}.Pack());
                 engine->SetLightControl(1);
