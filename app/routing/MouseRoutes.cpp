@@ -57,7 +57,7 @@ void MouseSettingsTab(RouteCall& call) {
     mouse->ShowSettingsTab(call.number);
     // The profile strip marks the same page, or none when it has no tab for it.
     if (CDeviceProfileUI* strip = FindProfilePanel(*mouse))
-        strip->SelectSettingsTab(CTorvanelMouseDevice::FunctionPageOfSettingsTab(call.number));
+        strip->SelectSettingsTab(mouse->GetFunctionPage());
 }
 
 bool MousePollingRate(RouteCall& call) {

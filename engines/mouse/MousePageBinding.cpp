@@ -241,16 +241,10 @@ void CTorvanelMouseDevice::SelectSettingsTab(int index) {
     }
 }
 
-int CTorvanelMouseDevice::FunctionPageOfSettingsTab(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kTabFunctionPages))) return 0;
-    return kTabFunctionPages[index];
-}
-
 void CTorvanelMouseDevice::ShowSettingsTab(int index) {
-    const int page = FunctionPageOfSettingsTab(index);
-    if (page == 0) return;
-    SelectSettingsTab(index);
-    ShowFunctionPage(page);
+    if (index < 0 || index >= static_cast<int>(std::size(kTabFunctionPages))) return;
+    // The page's own row follows the function page (FollowFunctionPage).
+    ShowFunctionPage(kTabFunctionPages[index]);
 }
 
 void CTorvanelMouseDevice::FollowFunctionPage(int page) {

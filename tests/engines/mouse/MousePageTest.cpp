@@ -251,7 +251,7 @@ TEST_F(MousePage, ScreenshotsOfEveryTabInEnglishAndChinese) {
                 page->ShowSettingsTab(tab);
                 // As the main window does: the profile strip marks the same page.
                 if (CDeviceProfileUI* strip = FindProfilePanel(*page))
-                    strip->SelectSettingsTab(CTorvanelMouseDevice::FunctionPageOfSettingsTab(tab));
+                    strip->SelectSettingsTab(page->GetFunctionPage());
                 for (int i = 0; i < 6; ++i)
                     page->SetLightValue(i, LightRecord{uint8_t(255 - 40 * i), uint8_t(40 * i), 200, 255}.Pack());
                 page->PushFrame();
