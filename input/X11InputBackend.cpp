@@ -1,12 +1,17 @@
 // X11: XInput2 raw events on the root window for every key and button of the desktop, and passive
 // grabs of every key but the lock keys while keys are to be swallowed. The grabs keep the keys from
-// every other client, the focused one included, and hand them to us as core events; the server
-// does not always send the raw release of a grabbed key, so while grabbing the keys are taken from
-// the core events and only the lock keys from the raw ones.
+// every other client, the focused one included, and hand them to us as core events. A passive grab
+// ends when the key that started it is released; a key still held then (Ctrl down, V down, Ctrl up,
+// V up) is released outside any grab, so its release reaches us only as a raw event, while the
+// server sends no raw events of keys our own grab delivers. So while grabbing, presses come from the
+// core events, releases from whichever of the two tells first, and the lock keys from the raw ones.
+// Auto-repeat is made detectable: a held key repeats as presses without releases in between.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -65,6 +70,10 @@ public:
         }
         xiOpcode_ = opcode;
         root_ = DefaultRootWindow(display_);
+        // Without it the server sends a held key's repeats as release and press pairs, which a
+        // recording would take for real ones.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(display_, True, &detectable);
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
@@ -105,6 +114,7 @@ public:
         XSync(display_, False);
         XSetErrorHandler(previous);
         grabbed_ = on;
+        keys_.Clear();
         // Another client holding some key combinations is not fatal: those few keys stay theirs.
         if (on && g_grabErrors > 0) {
             DebugOutput("input: " + std::to_string(g_grabErrors.load()) + " key grabs were refused by the X server");
@@ -135,6 +145,7 @@ private:
                 key.down = event.type == KeyPress;
                 key.timeMs = static_cast<uint32_t>(event.xkey.time);
                 if (!grabbed_ || IsLockKey(key.linuxKey)) continue;
+                if (!keys_.TakeCore(event.xkey.keycode, key)) continue;
                 guard.unlock();
                 sink_->OnKey(key);
                 guard.lock();
@@ -153,7 +164,7 @@ private:
                 key.repeat = (raw->flags & XIKeyRepeat) != 0;
                 key.timeMs = time;
                 XFreeEventData(display_, cookie);
-                if (grabbed_ && !IsLockKey(key.linuxKey)) continue;  // the grab's core event tells it
+                if (grabbed_ && !IsLockKey(key.linuxKey) && !keys_.TakeRaw(raw->detail, key)) continue;
                 guard.unlock();
                 sink_->OnKey(key);
                 guard.lock();
@@ -183,8 +194,46 @@ private:
         return {x, y};
     }
 
+    // Which grabbed keys were pressed and not yet released, to take each release once from the core
+    // and raw events. Guarded by lock_.
+    class GrabbedKeys {
+    public:
+        void Clear() {
+            held_.fill(false);
+            releasedRaw_.fill(false);
+        }
+        // A core event of the grab: every press; a release unless the raw one came first.
+        bool TakeCore(unsigned keycode, CapturedKey& key) {
+            if (keycode >= held_.size()) return true;
+            if (key.down) {
+                key.repeat = held_[keycode];
+                held_[keycode] = true;
+                releasedRaw_[keycode] = false;
+                return true;
+            }
+            if (releasedRaw_[keycode]) {
+                releasedRaw_[keycode] = false;
+                return false;
+            }
+            held_[keycode] = false;
+            return true;
+        }
+        // A raw event while grabbing: only the release of a held key the grab did not deliver.
+        bool TakeRaw(int keycode, const CapturedKey& key) {
+            if (key.down || keycode < 0 || static_cast<size_t>(keycode) >= held_.size() || !held_[keycode]) return false;
+            held_[keycode] = false;
+            releasedRaw_[keycode] = true;
+            return true;
+        }
+
+    private:
+        std::array<bool, 256> held_{};
+        std::array<bool, 256> releasedRaw_{};
+    };
+
     Display* display_ = nullptr;
     Window root_ = 0;
+    GrabbedKeys keys_;
     int xiOpcode_ = 0;
     IInputSink* sink_ = nullptr;
     bool grabbed_ = false;

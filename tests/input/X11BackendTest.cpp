@@ -116,6 +116,62 @@ TEST_F(X11BackendTest, ButtonsArriveWithThePointerPosition) {
     EXPECT_FALSE(buttons[3].down);
 }
 
+// Keys released in another order than pressed: a passive grab ends with the release of the key that
+// started it, and the keys still held are released outside it. Every press and release arrives once,
+// in order.
+TEST_F(X11BackendTest, OverlappingKeysUnderTheGrabArriveOnceEachInOrder) {
+    std::string error;
+    ASSERT_TRUE(backend_->SetKeyGrab(true, error));
+    struct Step {
+        unsigned key;
+        bool down;
+    };
+    const std::vector<std::vector<Step>> cases{
+        {{KEY_LEFTCTRL, true}, {KEY_V, true}, {KEY_LEFTCTRL, false}, {KEY_V, false}},
+        {{KEY_A, true}, {KEY_B, true}, {KEY_C, true}, {KEY_A, false}, {KEY_C, false}, {KEY_B, false}},
+        {{KEY_A, true}, {KEY_B, true}, {KEY_B, false}, {KEY_A, false}},
+        {{KEY_LEFTSHIFT, true}, {KEY_X, true}, {KEY_LEFTSHIFT, false}, {KEY_X, false}, {KEY_X, true}, {KEY_X, false}},
+    };
+    size_t seen = 0;
+    for (const std::vector<Step>& steps : cases) {
+        std::vector<std::string> expected;
+        for (const Step& step : steps) {
+            XTestFakeKeyEvent(injector_, step.key + kXKeycodeOffset, step.down, CurrentTime);
+            XSync(injector_, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            expected.push_back(std::to_string(step.key) + (step.down ? "+" : "-"));
+        }
+        ASSERT_TRUE(sink_.WaitKeys(seen + steps.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // nothing more may follow
+        const std::vector<CapturedKey> keys = sink_.Keys();
+        std::vector<std::string> got;
+        for (size_t i = seen; i < keys.size(); ++i)
+            got.push_back(std::to_string(keys[i].linuxKey) + (keys[i].down ? "+" : "-"));
+        EXPECT_EQ(got, expected);
+        seen = keys.size();
+    }
+    ASSERT_TRUE(backend_->SetKeyGrab(false, error));
+}
+
+// A key held under the grab repeats as presses marked as repeats, not as release and press pairs.
+TEST_F(X11BackendTest, AHeldKeyRepeatsAsPressesOnly) {
+    std::string error;
+    ASSERT_TRUE(backend_->SetKeyGrab(true, error));
+    XTestFakeKeyEvent(injector_, KEY_A + kXKeycodeOffset, True, CurrentTime);
+    XSync(injector_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));  // past the server's repeat delay
+    XTestFakeKeyEvent(injector_, KEY_A + kXKeycodeOffset, False, CurrentTime);
+    XSync(injector_, False);
+    ASSERT_TRUE(sink_.WaitKeys(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<CapturedKey> keys = sink_.Keys();
+    ASSERT_FALSE(keys.empty());
+    EXPECT_TRUE(keys.front().down && !keys.front().repeat);
+    for (size_t i = 1; i + 1 < keys.size(); ++i) EXPECT_TRUE(keys[i].down && keys[i].repeat) << "event " << i;
+    EXPECT_FALSE(keys.back().down);
+    ASSERT_TRUE(backend_->SetKeyGrab(false, error));
+}
+
 // The grab switched on and off from this thread while the backend's thread drains events.
 TEST_F(X11BackendTest, GrabSwitchesWhileEventsFlow) {
     std::string error;
