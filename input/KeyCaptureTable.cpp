@@ -45,7 +45,7 @@ constexpr LinuxKeyRow kSpecialKeys[] = {
     {KEY_END, {0x4F, true}},        {KEY_DOWN, {0x50, true}},       {KEY_PAGEDOWN, {0x51, true}},
     {KEY_INSERT, {0x52, true}},     {KEY_DELETE, {0x53, true}},     {KEY_PAUSE, {0x45, false}},
     {KEY_LEFTMETA, {0x5B, true}},   {KEY_RIGHTMETA, {0x5C, true}},  {KEY_COMPOSE, {0x5D, true}},
-    {KEY_RO, {0x73, false}},        {KEY_YEN, {0x7D, false}},       {KEY_KPJPCOMMA, {0x7E, false}},
+    {KEY_RO, {0x73, false}},        {KEY_YEN, {0x7D, false}},       {KEY_KPCOMMA, {0x7E, false}},
     {KEY_MUHENKAN, {0x7B, false}},  {KEY_HENKAN, {0x79, false}},    {KEY_KATAKANAHIRAGANA, {0x70, false}},
     {KEY_HANJA, {0x71, false}},     {KEY_HANGEUL, {0x72, false}},
 };

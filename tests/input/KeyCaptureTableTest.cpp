@@ -32,7 +32,7 @@ constexpr KeyCase kKeys[] = {
     {KEY_KPENTER, 91, "keyboard_key_Num Enter"},  {KEY_KP1, 92, "keyboard_key_Num 1"},
     {KEY_KPDOT, 102, "keyboard_key_Decimal"},     {KEY_COMPOSE, 103, "keyboard_key_App"},
     {KEY_102ND, 104, "keyboard_key_K45"},         {KEY_RO, 105, "keyboard_key_K56"},
-    {KEY_HANGEUL, 112, "keyboard_key_K151"},
+    {KEY_KPCOMMA, 107, "keyboard_key_K107"},     {KEY_HANGEUL, 112, "keyboard_key_K151"},
 };
 
 TEST(KeyCaptureTable, DesktopKeysFindTheirRowAndName) {
