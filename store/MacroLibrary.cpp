@@ -130,7 +130,8 @@ std::vector<MacroRow> CMacroLibrary::LoadMacroFile(const std::string& path) cons
     std::vector<MacroRow> rows;
     Json::Value doc = ReadJsonValue(path);
     const Json::Value& events = MemberOf(doc, "Events");
-    for (int i = 0; i < ArraySize(events) && i < kMaxMacroEvents; ++i) {
+    // Every event: the event limit is for recording and importing, a file that holds more stays whole.
+    for (int i = 0; i < ArraySize(events); ++i) {
         const Json::Value& event = events[i];
         if (!event.isObject()) continue;
         rows.push_back({std::to_string(MacroDelayMs(MemberOf(event, "Delay"))), EventText(event)});

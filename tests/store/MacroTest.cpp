@@ -160,6 +160,26 @@ TEST_F(MacroLibrary, SaveWritesTheRowsAndLoadReadsThemBack) {
     EXPECT_EQ(records[0].bytes, (std::array<uint8_t, 4>{0x78, 0, 0x8A, 4}));
 }
 
+// A file written by another version or by hand may hold more events than a recording makes: the
+// editor shows them all, and saving keeps them all.
+TEST_F(MacroLibrary, AMacroOfMoreThan4000EventsLoadsAndSavesWhole) {
+    WriteLibrary({"long"});
+    Json::Value doc(Json::objectValue);
+    doc["MacroName"] = "long";
+    doc["Guid"] = "g0";
+    for (int i = 0; i < 4500; ++i) doc["Events"].append(MacroEvent{i % 2 ? "up" : "down", 10, 4 + i % 26, "5"}.ToJson());
+    doc["Version"] = 64;
+    ASSERT_TRUE(WriteJsonValue(folder_ + "g0.mac", doc));
+    view_.selected = 0;
+    std::vector<MacroRow> rows = library_.LoadMacroFile(folder_ + "g0.mac");
+    ASSERT_EQ(rows.size(), 4500u);
+    EXPECT_EQ(ParseJsonText(rows.back().eventJson)["Button"].asInt(), 4 + 4499 % 26);
+    ASSERT_EQ(library_.SaveMacro(rows), 1);
+    const Json::Value saved = ReadDoc(folder_ + "g0.mac");
+    ASSERT_EQ(saved["Events"].size(), 4500u);
+    EXPECT_EQ(saved["Events"][4499]["Action"].asString(), "up");
+}
+
 TEST_F(MacroLibrary, DamagedFilesReadAsEmptyAndTheLibraryIsKeptAsideOnTheNextAdd) {
     for (const BadContent& bad : BadContents()) {
         SCOPED_TRACE(bad.label);
