@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "store/JsonAccess.h"
 #include "store/JsonFile.h"
 #include "store/MacroLibrary.h"
@@ -29,6 +33,14 @@ void Assign(Json::Value& event, const GroupEvent& e) {
     event["Type"] = e.type;
 }
 }  // namespace
+
+int BulletNumberOfText(const std::string& text) {
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX || (errno == ERANGE && value > 0)) return INT_MAX;
+    if (value < INT_MIN || (errno == ERANGE && value < 0)) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 std::string ShootFileName(int gun) { return "ShootData_" + std::to_string(gun) + ".Shoot"; }
 
@@ -91,7 +103,7 @@ int CShootData::ResetGun(int gun) {
 
 int CShootData::ImportGun(int gun, const std::string& sourcePath) {
     if (!ValidGun(gun) || sourcePath.empty()) return 0;
-    if (ReadJsonValue(sourcePath).isNull()) return 0;
+    if (ReadJsonValue(sourcePath).isNull()) return kShootImportNotJson;
     return CopyConfigFile(sourcePath, GunFilePath(gun)) ? 1 : -1;
 }
 

@@ -9,6 +9,7 @@
 inline constexpr int kShootGunCount = 4;
 inline constexpr int kShootBulletsPerGun = 30;
 inline constexpr int kShootEventsPerBullet = 6;
+inline constexpr int kShootImportNotJson = -2;
 
 // What the recoil panel shows of one bullet.
 struct BulletValues {
@@ -21,6 +22,11 @@ struct BulletValues {
 };
 
 std::string ShootFileName(int gun);
+
+// The value of a typed distance or delay as the C library reads decimal text: leading white space,
+// an optional sign and the leading digits ("12px" is 12); no digits give 0; beyond the int range
+// the nearest limit.
+int BulletNumberOfText(const std::string& text);
 
 class CShootData {
 public:
@@ -39,7 +45,8 @@ public:
     int StoreBullet(int gun, int bullet, const BulletValues& values);
     // 1 done; 0 when the default cannot be read (the gun keeps its pattern); -1 write failed.
     int ResetGun(int gun);
-    // 1 done; 0 for an empty path, a bad gun or a file that is not a JSON document; -1 write failed.
+    // 1 done; 0 for an empty path or a bad gun; kShootImportNotJson for a file that is not a JSON
+    // document (the gun keeps its pattern); -1 write failed.
     int ImportGun(int gun, const std::string& sourcePath);
     int ExportGun(int gun, const std::string& targetPath) const;
 

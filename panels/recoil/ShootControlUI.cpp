@@ -1,12 +1,13 @@
 #include "panels/recoil/ShootControlUI.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engines/mouse/TorvanelMouseDevice.h"
+#include "panels/profile/ProfileDialogs.h"
 #include "toolkit/Button.h"
 #include "toolkit/ControlFactory.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/PaintManager.h"
 
 using namespace DuiLib;
 
@@ -22,13 +23,11 @@ std::string ChooseShootFile(HWND owner, bool save) {
     return ShowFileDialog(owner, save, "Shoot Files(*.shoot)", "shoot");
 }
 
-// Decimal text to a value the gun file keeps; anything else counts as 0.
-int NumberOf(CControlUI* edit) {
-    if (!edit) return 0;
-    const std::string text = edit->GetText();
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::atoi(text.c_str());
-}
+int NumberOf(CControlUI* edit) { return edit ? BulletNumberOfText(edit->GetText()) : 0; }
+
+constexpr int kNotice = 0;
+
+int DpiOf(const CControlUI& control) { return control.GetManager() ? control.GetManager()->GetDPI() : 96; }
 
 std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 
@@ -152,10 +151,16 @@ bool CShootControlUI::HandleNotify(CTorvanelMouseDevice& engine, const std::stri
         ResetGun();
     } else if (name == "shootdate_import_btn") {
         const std::string path = ChooseShootFile(owner, false);
-        if (!path.empty()) ImportGun(path);
+        if (path.empty()) return true;
+        const int imported = ImportGun(path);
+        // The gun keeps its pattern; the user hears why.
+        if (imported == kShootImportNotJson) AskProfileMessage(owner, DpiOf(*this), "shoot_import_not_json", true, kNotice);
+        if (imported < 0 && imported != kShootImportNotJson)
+            AskProfileMessage(owner, DpiOf(*this), "shoot_file_write_failed", true, kNotice);
     } else if (name == "shootdate_export_btn") {
         const std::string path = ChooseShootFile(owner, true);
-        if (!path.empty()) ExportGun(path);
+        if (!path.empty() && ExportGun(path) < 0)
+            AskProfileMessage(owner, DpiOf(*this), "shoot_file_write_failed", true, kNotice);
     } else {
         return false;
     }

@@ -109,7 +109,7 @@ TEST_F(ShootData, ResetImportAndExportCopyWholeFiles) {
     EXPECT_EQ(ReadText(shoot_.GunFilePath(1)), twelve);
     EXPECT_EQ(shoot_.GunRecords(1).size(), 12u);
     WriteText(Path("junk.shoot"), "junk");
-    EXPECT_EQ(shoot_.ImportGun(1, Path("junk.shoot")), 0);
+    EXPECT_EQ(shoot_.ImportGun(1, Path("junk.shoot")), kShootImportNotJson);
     EXPECT_EQ(shoot_.ImportGun(1, ""), 0);
     EXPECT_EQ(ReadText(shoot_.GunFilePath(1)), twelve);
     ASSERT_EQ(shoot_.ExportGun(1, Path("export.shoot")), 1);

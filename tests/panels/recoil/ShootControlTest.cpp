@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
 #include "engines/mouse/TorvanelMouseDevice.h"
+#include "panels/profile/ProfileDialogs.h"
 #include "panels/recoil/ShootControlUI.h"
 #include "platform/Folders.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
@@ -146,4 +149,41 @@ TEST_F(ShootPanel, BadTypedValuesAreStoredAsZero) {
     const BulletValues values = panel_->Data().LoadBullet(0, 0);
     EXPECT_EQ(values.x, 0);
     EXPECT_EQ(values.delay, 0);
+}
+
+// Typed text keeps its leading digits, with an optional sign, as the C library reads it.
+TEST_F(ShootPanel, TypedTextStoresItsLeadingDigits) {
+    struct Case {
+        const char* text;
+        int stored;
+    };
+    const Case cases[] = {{"12abc", 12}, {"12", 12}, {" 7", 7}, {"-3", -3}, {"+4x", 4}, {"x12", 0}, {"", 0},
+                          {"300", 300}, {"99999999999", 2147483647}};
+    panel_->SelectBullet(0);
+    for (const Case& c : cases) {
+        Type("bullet_y_eidt", c.text);
+        EXPECT_EQ(panel_->Data().LoadBullet(0, 0).y, c.stored) << '"' << c.text << '"';
+    }
+}
+
+// A file that is not JSON leaves the gun as it was, and the user is told why.
+TEST_F(ShootPanel, ImportingAFileThatIsNotJsonSaysWhyAndKeepsTheGun) {
+    std::vector<std::string> messages;
+    SetProfileDialogHooks({[&](HWND, int, const std::string& text, bool, int) {
+                               messages.push_back(text);
+                               return 1;
+                           },
+                           {}});
+    const auto readGun = [&] {
+        std::ifstream in(panel_->Data().GunFilePath(0));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = readGun();
+    const std::string junk = (folder_ / "junk.shoot").string();
+    std::ofstream(junk) << "not a pattern";
+    SetShootFileChooser([&](HWND, bool) { return junk; });
+    Notify("click", "shootdate_import_btn");
+    SetProfileDialogHooks({});
+    EXPECT_EQ(messages, std::vector<std::string>{"shoot_import_not_json"});
+    EXPECT_EQ(readGun(), before);
 }
