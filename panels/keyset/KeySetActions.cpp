@@ -7,10 +7,10 @@
 #include "engines/mouse/TorvanelMouseDevice.h"
 #include "panels/keyset/KeySetControlUI.h"
 #include "panels/keyset/KeySetTables.h"
-#include "panels/profile/DeviceProfileUI.h"
 #include "panels/profile/ProfileActions.h"
 #include "panels/profile/ProfileDialogs.h"
 #include "toolkit/PaintManager.h"
+#include "toolkit/ResourceManager.h"
 
 using namespace DuiLib;
 
@@ -19,6 +19,7 @@ namespace {
 constexpr int kKeyFunctionPage = 2;
 constexpr int kLightingPage = 1;
 constexpr int kMessageNotice = 0;
+constexpr int kMacroImageWriteFailed = -1;
 
 CTorvanelKeyboardDevice* KeyboardOf(CTorvanelUSBDevice& engine) {
     return static_cast<CTorvanelKeyboardDevice*>(engine.GetInterface(CTorvanelKeyboardDevice::kClassName));
@@ -67,16 +68,33 @@ bool OnlyLeftButton(const CTorvanelMouseDevice& mouse, int key) {
 
 bool IsMacroCode(const KeyAssignment& code) { return code[0] == kCodeMacroRepeat || code[0] == kCodeMacroCount; }
 
-// The macro image, then the key table that names macros by their place in it. 0 sent.
-int SendKeyTable(CTorvanelKeyboardDevice& keyboard, CKeySetControlUI& panel) {
-    if (CDeviceProfileUI* strip = FindProfilePanel(keyboard)) return UploadMacros(keyboard, *strip);
+// The macro image, then the key table that names macros by their place in it. 0 sent, else the
+// image's refusal: -1 the write failed, n events do not fit.
+int SendImageThenTable(CTorvanelKeyboardDevice& keyboard) {
     const int result = keyboard.WriteMacros(keyboard.GetMacroList());
-    if (result != 0) {
-        Tell(panel, result == -1 ? "message_text_7" : "message_text_16");
-        return result;
+    if (result == 0) keyboard.WriteOwnKeyAssignments(0);
+    return result;
+}
+
+void TellRefusedImage(CControlUI& anchor, int result) {
+    if (result == kMacroImageWriteFailed) {
+        Tell(anchor, "message_text_7");
+        return;
     }
+    CPaintManagerUI* manager = anchor.GetManager();
+    AskProfileMessage(manager ? manager->GetPaintWindow() : 0, manager ? manager->GetDPI() : 96,
+                      FormatCount(CResourceManager::GetInstance()->GetText("message_text_16"), result), false,
+                      kMessageNotice);
+}
+
+// No image reached the keyboard, so no key may name a macro there: every macro key gets its
+// default code on the keyboard and on the page.
+void DropMacroKeys(CTorvanelKeyboardDevice& keyboard) {
+    std::vector<KeyListEntry> keys = keyboard.KeyList();
+    for (KeyListEntry& entry : keys)
+        if (IsMacroCode(entry.assignment)) entry.assignment = entry.defaultAssignment;
+    keyboard.SetKeyList(keys);
     keyboard.WriteOwnKeyAssignments(0);
-    return 0;
 }
 
 }  // namespace
@@ -99,22 +117,35 @@ int ApplyKeyAssignment(CTorvanelUSBDevice& engine, CKeySetControlUI& panel) {
     if (record.code == previous) return 1;  // nothing new for the keyboard
     keys[key].assignment = record.code;
     keyboard->SetKeyList(keys);
-    keyboard->SaveProfile();
     int result = 0;
     if (IsMacroCode(record.code) || IsMacroCode(previous)) {
-        result = SendKeyTable(*keyboard, panel);
+        result = SendImageThenTable(*keyboard);
     } else {
         keyboard->WriteOwnKeyAssignments(0);
     }
     if (result != 0) {
-        // The keyboard kept its old table: the page must not claim otherwise.
+        // The keyboard did not take the new image: the key goes back to what it was, and the
+        // keyboard gets the image and table of that state again. Page, profile and keyboard end up
+        // showing the same keys, whatever the keyboard took.
+        TellRefusedImage(panel, result);
         keys[key].assignment = previous;
         keyboard->SetKeyList(keys);
-        keyboard->SaveProfile();
-        panel.SetAssignment({record.keyValue, previous});
+        if (SendImageThenTable(*keyboard) != 0) DropMacroKeys(*keyboard);
+        panel.SetAssignment({record.keyValue, keyboard->KeyList()[key].assignment});
     }
+    keyboard->SaveProfile();
     keyboard->RefreshKeyLabels();
     return result == 0 ? 1 : -1;
+}
+
+int SendKeysWithMacros(CTorvanelKeyboardDevice& keyboard, CControlUI& anchor) {
+    const int result = SendImageThenTable(keyboard);
+    if (result == 0) return 0;
+    TellRefusedImage(anchor, result);
+    DropMacroKeys(keyboard);
+    keyboard.SaveProfile();
+    keyboard.RefreshKeyLabels();
+    return result;
 }
 
 void HandleKeySetNotify(CTorvanelUSBDevice& engine, CKeySetControlUI& panel, const std::string& type,
@@ -129,7 +160,7 @@ void HandleKeySetNotify(CTorvanelUSBDevice& engine, CKeySetControlUI& panel, con
         } else if (name == "key_butt_keysave") {
             ApplyKeyAssignment(engine, panel);
         } else if (name == "key_butt_prosave") {
-            if (CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine)) SendKeyTable(*keyboard, panel);
+            if (CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine)) SendKeysWithMacros(*keyboard, panel);
             if (CTorvanelMouseDevice* mouse = MouseOf(engine)) mouse->WriteOwnKeyAssignments(0);
             panel.EnableEditButtons(false);
         }

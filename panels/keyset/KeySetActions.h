@@ -4,7 +4,9 @@
 #include <string>
 
 class CTorvanelUSBDevice;
+class CTorvanelKeyboardDevice;
 class CKeySetControlUI;
+namespace DuiLib { class CControlUI; }
 
 // The key assignment panel of an engine's page, nullptr without one.
 CKeySetControlUI* FindKeySetPanel(CTorvanelUSBDevice& engine);
@@ -14,6 +16,12 @@ CKeySetControlUI* FindKeySetPanel(CTorvanelUSBDevice& engine);
 // key cap is relabelled. 1 applied, 0 nothing to apply, -1 refused by the device (the key keeps
 // its previous assignment and the user is told).
 int ApplyKeyAssignment(CTorvanelUSBDevice& engine, CKeySetControlUI& panel);
+
+// The keyboard's macro image, then its key table. When the keyboard does not take the image the
+// user is told (with the number of events that do not fit) and every macro key gets its default
+// code on the keyboard, the page and in the profile, so that the three agree. 0 sent, else the
+// refusal (-1 write failed, n events too many).
+int SendKeysWithMacros(CTorvanelKeyboardDevice& keyboard, DuiLib::CControlUI& anchor);
 
 // A notification of a control of the panel ("click", "itemselect", "killfocus", "selectchanged").
 void HandleKeySetNotify(CTorvanelUSBDevice& engine, CKeySetControlUI& panel, const std::string& type,

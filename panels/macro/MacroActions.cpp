@@ -1,17 +1,17 @@
 #include "panels/macro/MacroActions.h"
 
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
+#include "engines/mouse/TorvanelMouseDevice.h"
 #include "panels/keyset/KeySetActions.h"
 #include "panels/keyset/KeySetControlUI.h"
 #include "panels/keyset/KeySetTables.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/macro/MacroDialogs.h"
-#include "panels/profile/DeviceProfileUI.h"
-#include "panels/profile/ProfileActions.h"
 #include "panels/profile/ProfileDialogs.h"
 #include "store/JsonAccess.h"
 #include "store/JsonFile.h"
 #include "toolkit/PaintManager.h"
+#include "toolkit/ResourceManager.h"
 
 using namespace DuiLib;
 
@@ -58,9 +58,19 @@ constexpr RowMoveButton kRowMoveButtons[] = {
 
 HWND OwnerOf(const CControlUI& control) { return control.GetManager() ? control.GetManager()->GetPaintWindow() : 0; }
 
+int DpiOf(const CControlUI& anchor) { return anchor.GetManager() ? anchor.GetManager()->GetDPI() : 96; }
+
 int Ask(const CControlUI& anchor, const std::string& textKey, int buttons) {
-    return AskProfileMessage(OwnerOf(anchor), anchor.GetManager() ? anchor.GetManager()->GetDPI() : 96, textKey, true,
-                             buttons);
+    return AskProfileMessage(OwnerOf(anchor), DpiOf(anchor), textKey, true, buttons);
+}
+
+int AskText(const CControlUI& anchor, const std::string& text, int buttons) {
+    return AskProfileMessage(OwnerOf(anchor), DpiOf(anchor), text, false, buttons);
+}
+
+// A question about one macro, with the macro's name under it.
+std::string NamedQuestion(const std::string& textKey, const std::string& macroName) {
+    return CResourceManager::GetInstance()->GetText(textKey) + "\n\u201C" + macroName + "\u201D";
 }
 
 CTorvanelKeyboardDevice* KeyboardOf(CTorvanelUSBDevice& engine) {
@@ -81,14 +91,42 @@ void NameAdded(CTorvanelUSBDevice& engine, const std::string& name) {
     ReloadNameLists(engine);
 }
 
-// The key table and the macro image after the macro numbering changed.
-void ResendKeys(CTorvanelKeyboardDevice& keyboard) {
-    if (CDeviceProfileUI* strip = FindProfilePanel(keyboard)) {
-        UploadMacros(keyboard, *strip);
-        return;
+// The page's key list, which the library's macro numbers are kept in: the keyboard's keys or the
+// mouse's buttons.
+class PageKeys {
+public:
+    explicit PageKeys(CTorvanelUSBDevice& engine)
+        : keyboard_(KeyboardOf(engine)),
+          mouse_(static_cast<CTorvanelMouseDevice*>(engine.GetInterface(CTorvanelMouseDevice::kClassName))) {}
+
+    std::vector<KeyListEntry> List() const {
+        if (keyboard_) return keyboard_->KeyList();
+        if (mouse_) return mouse_->KeyList();
+        return {};
     }
-    if (keyboard.WriteMacros(keyboard.GetMacroList()) == 0) keyboard.WriteOwnKeyAssignments(0);
-}
+    // Into the page and the profile, which is saved.
+    void Store(const std::vector<KeyListEntry>& keys) {
+        if (keyboard_) {
+            keyboard_->SetKeyList(keys);
+            keyboard_->SaveProfile();
+        }
+        if (mouse_) {
+            mouse_->SetKeyList(keys);
+            mouse_->SaveProfile();
+        }
+    }
+    // The keys to the device after the macro numbering changed, and the page redrawn.
+    void Send(CControlUI& anchor) {
+        if (keyboard_) SendKeysWithMacros(*keyboard_, anchor);
+        if (mouse_) {
+            mouse_->WriteOwnKeyAssignments(0);
+            mouse_->RefreshPage();
+        }
+    }
+private:
+    CTorvanelKeyboardDevice* keyboard_;
+    CTorvanelMouseDevice* mouse_;
+};
 
 void AddNewMacro(CTorvanelUSBDevice& engine, CMacroControlUI& panel) {
     if (panel.Count() >= kMaxMacros) {
@@ -174,11 +212,11 @@ std::string ImportMacroFile(CTorvanelUSBDevice* engine, CMacroControlUI& panel, 
 }
 
 int DeleteSelectedMacro(CTorvanelUSBDevice& engine, CMacroControlUI& panel) {
-    if (Ask(panel, "message_text_4", kQuestion) != 1) return 0;
     const int index = panel.Library().GetSelectedMacro();
     if (index < 0) return 0;
-    CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine);
-    std::vector<KeyListEntry> keys = keyboard ? keyboard->KeyList() : std::vector<KeyListEntry>{};
+    if (AskText(panel, NamedQuestion("message_text_4", panel.ItemText(index)), kQuestion) != 1) return 0;
+    PageKeys pageKeys(engine);
+    std::vector<KeyListEntry> keys = pageKeys.List();
     bool used = false;
     for (const KeyListEntry& entry : keys) used = used || (IsMacroCode(entry.assignment) && entry.assignment[1] == index);
     if (used && Ask(panel, "message_text_2", kQuestion) != 1) return 0;
@@ -193,15 +231,12 @@ int DeleteSelectedMacro(CTorvanelUSBDevice& engine, CMacroControlUI& panel) {
             changed = true;
         }
     }
-    if (changed && keyboard) {
-        keyboard->SetKeyList(keys);
-        keyboard->SaveProfile();
-    }
+    if (changed) pageKeys.Store(keys);
     if (panel.Library().DeleteMacro() < 0) return 0;
     panel.OnMacroSelected();
     if (CKeySetControlUI* keyPanel = FindKeySetPanel(engine)) keyPanel->RemoveMacroName(index);
     ReloadNameLists(engine);
-    if (changed && keyboard) ResendKeys(*keyboard);
+    if (changed) pageKeys.Send(panel);
     if (panel.Count() == 0) panel.EnableEventControls(false);
     return 1;
 }
@@ -232,7 +267,9 @@ void HandleMacroNotify(CTorvanelUSBDevice& engine, CMacroControlUI& panel, const
     }
     if (name == "macro_btn_name_edit") return Rename(engine, panel);
     if (name == "macro_btn_save") {
-        if (panel.SaveMacro() < 0) Ask(panel, "message_text_34", kNotice);
+        const int saved = panel.SaveMacro();
+        if (saved < 0) Ask(panel, "message_text_34", kNotice);
+        if (saved > 0) panel.ShowSavedNotice();
         return;
     }
     if (name == "macro_btn_cancel") return panel.OnMacroSelected();

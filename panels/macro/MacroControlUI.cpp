@@ -109,6 +109,11 @@ void CMacroControlUI::DoEvent(TEventUI& event) {
         if (CListUI* list = EventList(); list && list->GetCurSel() >= 0) list->EnsureVisible(list->GetCurSel());
         return;
     }
+    if (event.Type == UIEVENT_TIMER && event.wParam == kTimerHideSavedNotice) {
+        if (m_pManager) m_pManager->KillTimer(this, kTimerHideSavedNotice);
+        if (CControlUI* notice = controls_.Find("macro_saved_notice")) notice->SetVisible(false);
+        return;
+    }
     CHorizontalLayoutUI::DoEvent(event);
 }
 
@@ -154,6 +159,21 @@ int CMacroControlUI::SaveMacro() {
             if (CControlUI* delay = container->GetItemAt(2)) delay->SetText(rows[i].delayText);
     }
     return result;
+}
+
+void CMacroControlUI::ShowSavedNotice() {
+    CControlUI* notice = controls_.Find("macro_saved_notice");
+    if (!notice) return;
+    notice->SetVisible(true);
+    if (m_pManager) {
+        m_pManager->KillTimer(this, kTimerHideSavedNotice);
+        m_pManager->SetTimer(this, kTimerHideSavedNotice, kSavedNoticeMs);
+    }
+}
+
+bool CMacroControlUI::SavedNoticeShown() const {
+    const CControlUI* notice = controls_.Find("macro_saved_notice");
+    return notice && notice->IsVisible();
 }
 
 // ---- rows -----------------------------------------------------------------------------------

@@ -16,6 +16,9 @@
 
 inline constexpr unsigned kTimerScrollToSelection = 4101;
 inline constexpr unsigned kScrollDelayMs = 50;
+// The "saved" notice beside the delay settings goes away after this long.
+inline constexpr unsigned kTimerHideSavedNotice = 4102;
+inline constexpr unsigned kSavedNoticeMs = 2000;
 
 enum class MacroMove { Up, Down, Top, Bottom };
 enum class MouseMoveDirection { Left = 0, Right = 1, Up = 2, Down = 3 };
@@ -42,6 +45,9 @@ public:
     void OnMacroSelected();
     std::string AddMacro();
     int SaveMacro();
+    // A short notice in the panel that the macro was saved; it hides itself.
+    void ShowSavedNotice();
+    bool SavedNoticeShown() const;
     void EnableEventControls(bool enabled);
 
     // Event rows.

@@ -61,6 +61,25 @@ TEST_F(KeysTest, RecordsTypedKeysAndClicksInEachDelayMode) {
     }
 }
 
+// Keys released in another order than pressed, as a user types Ctrl+V: every press and release is
+// a row and an event of the file, in the order typed.
+TEST_F(KeysTest, KeysReleasedInAnotherOrderAreAllRecorded) {
+    OpenWithKeyboard();
+    AddMacro();
+    auto* check = static_cast<COptionUI*>(Control("macro_check_time")->GetInterface("Option"));
+    check->Selected(true, false);
+    Control("macro_fixed_time_edit")->SetText("20");
+    StartRecording();
+    Xdotool({"keydown", "ctrl", "keydown", "v", "keyup", "ctrl", "keyup", "v", "sleep", "0.2", "keydown", "shift",
+             "keydown", "x", "keyup", "shift", "keyup", "x"});
+    const bool allRows = WaitRows(8);
+    journey::Pump(200);  // and nothing more
+    StopRecording();
+    EXPECT_TRUE(allRows);
+    EXPECT_EQ(FileEvents(), (std::vector<std::string>{"down 9:1 20", "down 10:25 20", "up 9:1 20", "up 10:25 20",
+                                                      "down 9:2 20", "down 10:27 20", "up 9:2 20", "up 10:27 20"}));
+}
+
 TEST_F(KeysTest, ALeftClickOnTheStopButtonIsNotRecordedARightClickIs) {
     OpenWithKeyboard();
     AddMacro();
@@ -172,6 +191,53 @@ TEST_F(KeysTest, AssigningAMacroSendsTheImageThenTheKeyTable) {
     EXPECT_TRUE(TakeMessages().empty());
 }
 
+// The keyboard refuses an image that does not fit: the user hears how many events are too many, the
+// key keeps what it had, the macro the keyboard held stays on it, and page, profile and keyboard
+// agree key by key.
+TEST_F(KeysTest, ARefusedMacroImageLeavesPageProfileAndKeyboardAgreeing) {
+    OpenWithKeyboard();
+    testsupport::WriteMacroLibrary(Keyboard().UserDataFolder(), {{"short", "g0", testsupport::KeyTaps(2, 4)},
+                                                                 {"long", "g1", testsupport::KeyTaps(200, 5)}});
+    Macros().BindEngine(Keyboard().UserDataFolder(), &Keyboard());
+    Keyboard().LoadLists();
+    Keys().SetMacroList(Keyboard().MacroNames());
+    SelectKeyAndFunction(kKeyF1, kFunctionMacro);
+    Pick("keyset_macro_combo", 0);
+    ASSERT_EQ(DeviceKey(kKeyF1), (std::vector<uint8_t>{0x70, 0, 0}));
+    ASSERT_TRUE(TakeMessages().empty());
+
+    SelectKeyAndFunction(kKeyA, kFunctionMacro);  // the macro shown is taken at once
+    const KeyAssignment before = Keyboard().KeyList()[kKeyA].assignment;
+    Pick("keyset_macro_combo", 1);
+    const std::vector<std::string> told = TakeMessages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find("%d"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find_first_of("0123456789"), std::string::npos) << "no count in: " << told[0];
+    EXPECT_EQ(Keyboard().KeyList()[kKeyA].assignment, before);
+    const std::vector<KeyListEntry> profile = Keyboard().Profile().GetKeyList();
+    for (const int key : {kKeyF1, kKeyA}) {
+        SCOPED_TRACE(key);
+        const KeyAssignment page = Keyboard().KeyList()[key].assignment;
+        ASSERT_GT(profile.size(), static_cast<size_t>(key));
+        EXPECT_EQ(profile[key].assignment, page);
+        EXPECT_EQ(DeviceKey(key), std::vector<uint8_t>(page.begin(), page.end()));
+    }
+    EXPECT_EQ(Keyboard().KeyList()[kKeyF1].assignment, (KeyAssignment{0x70, 0, 0})) << "the macro that fitted stays";
+}
+
+// Saving says so in the panel for a moment, without a box to close.
+TEST_F(KeysTest, SavingAMacroShowsAShortNoticeThatGoesAway) {
+    OpenWithKeyboard();
+    AddMacro();
+    EXPECT_FALSE(Control("macro_saved_notice")->IsVisible());
+    Click(Control("macro_btn_save"));
+    EXPECT_TRUE(TakeMessages().empty()) << "no message box";
+    EXPECT_TRUE(Control("macro_saved_notice")->IsVisible());
+    EXPECT_FALSE(Control("macro_saved_notice")->GetText().empty());
+    Screenshot("keys_window_macro_saved");
+    EXPECT_TRUE(journey::PumpUntil([&] { return !Control("macro_saved_notice")->IsVisible(); }, 4000));
+}
+
 TEST_F(KeysTest, CapturingShiftThenAAssignsShiftA) {
     OpenWithKeyboard();
     SelectKeyAndFunction(kKeyF1, kFunctionKeyboard);
@@ -269,7 +335,10 @@ TEST_F(KeysTest, DeletingAMacroMovesTheKeysOffIt) {
     journey::Pump(30);
     Device().ClearPacketLog();
     Click(Control("macro_btn_name_sub"));
-    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"message_text_4", "message_text_2"}));
+    const std::vector<std::string> asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Delete this macro?\n\u201Csecond\u201D") << "the question names the macro";
+    EXPECT_EQ(asked[1], "message_text_2");
     EXPECT_EQ(Keyboard().KeyList()[kKeyF1].assignment, Keyboard().KeyList()[kKeyF1].defaultAssignment);
     EXPECT_EQ(Keyboard().KeyList()[kKeyA].assignment, (KeyAssignment{0x71, 1, 3}));
     EXPECT_EQ(Macros().Count(), 2);

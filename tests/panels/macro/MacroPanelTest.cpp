@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engines/mouse/TorvanelMouseDevice.h"
 #include "panels/macro/MacroActions.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/ProfileDialogs.h"
@@ -223,6 +224,48 @@ TEST_F(MacroPanelTest, TheFiftyFirstMacroIsRefused) {
     EXPECT_EQ(ArraySize(MemberOf(library, "MacroInfo")), 50);
 }
 
+// On the mouse page the key list is the mouse's buttons: after asking, the buttons of the deleted
+// macro get their defaults back and those of later macros follow the new numbering.
+TEST_F(MacroPanelTest, DeletingAMacroOnTheMousePageRepointsTheMouseButtons) {
+    testsupport::WriteMacroLibrary(folder_, {{"first", "g0", testsupport::KeyTaps(2, 4)},
+                                             {"second", "g1", testsupport::KeyTaps(2, 5)},
+                                             {"third", "g2", testsupport::KeyTaps(2, 6)}});
+    CTorvanelMouseDevice mouse;  // no mouse behind it: nothing is sent
+    panel_->BindEngine(folder_, &mouse);
+    const KeyAssignment kRight = {0x10, 0x02, 0};
+    const KeyAssignment kMiddle = {0x10, 0x04, 0};
+    std::vector<KeyListEntry> buttons(3);
+    buttons[0].assignment = {0x10, 0x01, 0};
+    buttons[0].defaultAssignment = {0x10, 0x01, 0};
+    buttons[1].assignment = {0x70, 1, 0};
+    buttons[1].defaultAssignment = kRight;
+    buttons[2].assignment = {0x71, 2, 3};
+    buttons[2].defaultAssignment = kMiddle;
+    mouse.SetKeyList(buttons);
+    panel_->Select(1, false);
+    HandleMacroNotify(mouse, *panel_, "click", "macro_btn_name_sub");
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_NE(messages_[0].find("second"), std::string::npos) << messages_[0];
+    EXPECT_EQ(messages_[1], "message_text_2");
+    EXPECT_EQ(mouse.KeyList()[1].assignment, kRight);
+    EXPECT_EQ(mouse.KeyList()[2].assignment, (KeyAssignment{0x71, 1, 3}));
+    const std::vector<KeyListEntry> profile = mouse.Profile().GetKeyList();
+    ASSERT_EQ(profile.size(), 3u);
+    for (size_t i = 0; i < profile.size(); ++i) EXPECT_EQ(profile[i].assignment, mouse.KeyList()[i].assignment) << i;
+    EXPECT_EQ(panel_->Count(), 2);
+}
+
+// Saving shows the notice; it hides itself.
+TEST_F(MacroPanelTest, SavingShowsANoticeThatHidesItself) {
+    Library({{"down", 10, 4, "10"}});
+    CTorvanelMouseDevice engine;
+    EXPECT_FALSE(panel_->SavedNoticeShown());
+    HandleMacroNotify(engine, *panel_, "click", "macro_btn_save");
+    EXPECT_TRUE(panel_->SavedNoticeShown());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(ToolkitTest::PumpUntil([&] { return !panel_->SavedNoticeShown(); }, 4000));
+}
+
 TEST(MacroPanelScreenshot, RecordedMacroInTwoLanguagesAtTwoDpis) {
     QDir().mkpath(ZORV_SCREENSHOT_DIR);
     RegisterMacroControls();
@@ -247,6 +290,10 @@ TEST(MacroPanelScreenshot, RecordedMacroInTwoLanguagesAtTwoDpis) {
             const QImage shot = w->GetHostWidget()->grab().toImage();
             const QString path = QString("%1/macro_%2_%3.png").arg(ZORV_SCREENSHOT_DIR, language).arg(dpi);
             EXPECT_TRUE(shot.save(path)) << path.toStdString();
+            panel->ShowSavedNotice();
+            ToolkitTest::Pump();
+            const QString saved = QString("%1/macro_saved_%2_%3.png").arg(ZORV_SCREENSHOT_DIR, language).arg(dpi);
+            EXPECT_TRUE(w->GetHostWidget()->grab().toImage().save(saved)) << saved.toStdString();
             delete w;
             ToolkitTest::Pump();
         }
