@@ -11,7 +11,7 @@ OWN = [
  ('message_text_5', 'This name is already taken. Please choose another one.', '该名称已被使用，请换一个名称。'),
  ('message_text_6', 'The only left button cannot be reassigned.', '唯一的左键不能被重新分配。'),
  ('message_text_7', 'Writing to the device failed. Check the connection and try again.', '写入设备失败，请检查连接后重试。'),
- ('message_text_16', 'The device did not accept the data (error %d).', '设备未接受数据（错误 %d）。'),
+ ('message_text_16', 'The macros do not fit in the keyboard\'s memory: %d events too many.', '宏超出键盘存储空间：多出 %d 个事件。'),
  ('message_text_22', 'Restore the default settings of this device?', '确定恢复此设备的默认设置吗？'),
  ('message_text_25', 'The name cannot be empty.', '名称不能为空。'),
  # message box
