@@ -23,6 +23,7 @@ namespace {
 constexpr int kCornerRadius = 4;
 constexpr int kMarkSize = 16;
 constexpr int kMarkGap = 8;
+constexpr double kDisabledImageOpacity = 0.3;
 
 }  // namespace
 
@@ -161,7 +162,16 @@ void CButtonUI::PaintStatusImage(QPainter& painter) {
     else if ((m_uButtonState & UISTATE_PUSHED) && !m_sPushedImage.empty()) image = &m_sPushedImage;
     else if ((m_uButtonState & UISTATE_HOT) && !m_sHotImage.empty()) image = &m_sHotImage;
     else if (m_bFocused && !m_sFocusedImage.empty()) image = &m_sFocusedImage;
-    if (!image->empty()) DrawImage(painter, *image);
+    if (!enabled && m_sDisabledImage.empty() && !image->empty()) {
+        // Without a picture of its own a disabled button shows its normal one faded, so that an
+        // arrow at the end of its list does not look as if it could be pressed.
+        painter.save();
+        painter.setOpacity(kDisabledImageOpacity);
+        DrawImage(painter, *image);
+        painter.restore();
+    } else if (!image->empty()) {
+        DrawImage(painter, *image);
+    }
     const std::string& fore = (m_uButtonState & UISTATE_HOT) && !m_sHotForeImage.empty() ? m_sHotForeImage : m_sForeImage;
     if (!fore.empty()) DrawImage(painter, fore);
 }

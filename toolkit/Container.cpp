@@ -96,6 +96,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 }
 
 void CContainerUI::ReleaseChild(CControlUI* control, bool doNotDestroy) {
+    if (control == m_pScrollTarget) m_pScrollTarget = nullptr;
     if (m_pManager) {
         control->VisitTree([this](CControlUI* c) {
             m_pManager->ReapObjects(c);
@@ -171,6 +172,31 @@ void CContainerUI::SetScrollPos(SIZE pos) {
 void CContainerUI::LineUp() { SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy - Scale(kScrollLine)}); }
 void CContainerUI::LineDown() { SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy + Scale(kScrollLine)}); }
 
+void CContainerUI::ScrollIntoView(CControlUI* child) {
+    if (GetItemIndex(child) < 0) return;
+    m_pScrollTarget = child;
+    NeedUpdate();
+}
+
+bool CContainerUI::ScrollTargetIntoView(bool horizontal, RECT content) {
+    CControlUI* target = m_pScrollTarget;
+    m_pScrollTarget = nullptr;
+    if (!target || !target->IsVisible() || target->IsFloat()) return false;
+    const RECT& r = target->GetPos();
+    const int start = horizontal ? r.left : r.top;
+    const int end = horizontal ? r.right : r.bottom;
+    const int areaStart = horizontal ? content.left : content.top;
+    const int areaEnd = horizontal ? content.right : content.bottom;
+    int& pos = horizontal ? m_szScrollPos.cx : m_szScrollPos.cy;
+    int wanted = pos;
+    if (start < areaStart) wanted -= areaStart - start;
+    else if (end > areaEnd) wanted += std::min(end - areaEnd, start - areaStart);  // its start stays in view
+    wanted = Clamp(wanted, 0, horizontal ? m_szScrollRange.cx : m_szScrollRange.cy);
+    if (wanted == pos) return false;
+    pos = wanted;
+    return true;
+}
+
 RECT CContainerUI::ContentRect() const {
     RECT inset = GetInset();
     RECT rc{m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
@@ -214,8 +240,9 @@ void CContainerUI::LayoutStacked() {
 
 void CContainerUI::LayoutLinear(bool horizontal) {
     m_bInLayout = true;
-    // Twice at most: a first pass may show a scroll bar that narrows the content.
-    for (int pass = 0; pass < 2; ++pass) {
+    // A first pass may show a scroll bar that narrows the content, and one more may scroll a
+    // child into view.
+    for (int pass = 0; pass < 3; ++pass) {
         const RECT area = ContentRect();
         const int mainSpace = horizontal ? area.Width() : area.Height();
         const int crossSpace = horizontal ? area.Height() : area.Width();
@@ -287,6 +314,7 @@ void CContainerUI::LayoutLinear(bool horizontal) {
             child->SetPos(r);
             cursor += main + mainPad(pad) + GetChildPadding();
         }
+        if (ScrollTargetIntoView(horizontal, area)) continue;
         break;
     }
     m_bInLayout = false;

@@ -48,6 +48,9 @@ public:
     void SetScrollPos(SIZE pos);
     void LineUp();
     void LineDown();
+    // Scrolls, at the next layout, just far enough that the child is wholly inside the content
+    // area (it may not be placed yet).
+    void ScrollIntoView(CControlUI* child);
 
     void SetPos(RECT rc, bool needInvalidate = true) override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
@@ -65,6 +68,8 @@ protected:
     RECT FloatRect(CControlUI* child) const;
     void AdoptChild(CControlUI* control);
     void UpdateScrollBars(SIZE needed, RECT content);
+    // Moves the scroll position for the pending ScrollIntoView; true when it moved.
+    bool ScrollTargetIntoView(bool horizontal, RECT content);
     void ReleaseChild(CControlUI* control, bool doNotDestroy);
 
     std::vector<CControlUI*> m_items;
@@ -82,6 +87,7 @@ protected:
     QScrollBar* m_pVScroll = nullptr;
     QScrollBar* m_pHScroll = nullptr;
     bool m_bInLayout = false;
+    CControlUI* m_pScrollTarget = nullptr;
 };
 
 class CVerticalLayoutUI : public CContainerUI {

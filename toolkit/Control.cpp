@@ -181,6 +181,11 @@ void CControlUI::SetEnabled(bool enabled) {
     Invalidate();
 }
 
+void CControlUI::SetMouseEnabled(bool enabled) {
+    m_bMouseEnabled = enabled;
+    if (m_pWidget) m_pWidget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
 bool CControlUI::IsEnabledInTree() const { return m_pWidget ? m_pWidget->isEnabled() : m_bEnabled; }
 
 void CControlUI::SetFocus() {
@@ -385,6 +390,7 @@ void CControlUI::ApplyWidgetState() {
     if (!m_pWidget) return;
     m_pWidget->setToolTip(detail::ToQ(GetToolTip()));
     m_pWidget->setEnabled(m_bEnabled);
+    m_pWidget->setAttribute(Qt::WA_TransparentForMouseEvents, !m_bMouseEnabled);
     m_pWidget->setFont(GetQFont());
     ApplyWidgetVisibility();
     PlaceWidget();

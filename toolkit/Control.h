@@ -111,7 +111,9 @@ public:
     bool IsFocused() const { return m_bFocused; }
     virtual void SetFocus();
     bool IsMouseEnabled() const { return m_bMouseEnabled; }
-    void SetMouseEnabled(bool enabled) { m_bMouseEnabled = enabled; }
+    // A control without the mouse lets presses, hover and the wheel through to what lies under it
+    // (a label drawn over an option); for a container that includes its children.
+    void SetMouseEnabled(bool enabled);
     bool IsContextMenuUsed() const { return m_bMenuUsed; }
     void SetContextMenuUsed(bool used) { m_bMenuUsed = used; }
 

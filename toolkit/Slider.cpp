@@ -1,5 +1,7 @@
 #include "toolkit/Slider.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 
 #include "toolkit/ControlHost.h"
+#include "toolkit/ImageString.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/XmlNode.h"
 
@@ -21,7 +24,40 @@ class SliderWidget : public detail::ControlHost<QSlider> {
 public:
     explicit SliderWidget(CSliderUI* owner) : ControlHost<QSlider>(owner, true) {}
 
+    // Where the value is written: the end of the widget beyond the track (right, or bottom when
+    // upright); empty when the slider does not show it.
+    QRect ValueRect() const {
+        const auto* owner = static_cast<const CSliderUI*>(m_owner);
+        if (!owner || !owner->ShowsValue()) return {};
+        const QFontMetrics metrics(font());
+        const int widest = std::max(metrics.horizontalAdvance(QString::number(minimum())),
+                                    metrics.horizontalAdvance(QString::number(maximum())));
+        if (orientation() == Qt::Horizontal) {
+            const int w = std::min(width() / 2, widest + metrics.averageCharWidth());
+            return QRect(width() - w, 0, w, height());
+        }
+        const int h = std::min(height() / 2, metrics.height());
+        return QRect(0, height() - h, width(), h);
+    }
+
 protected:
+    // The track and the thumb keep out of the value's place, for painting and for hits alike.
+    void initStyleOption(QStyleOptionSlider* option) const override {
+        ControlHost<QSlider>::initStyleOption(option);
+        const QRect value = ValueRect();
+        if (value.isEmpty()) return;
+        if (orientation() == Qt::Horizontal) option->rect.setRight(value.left() - 1);
+        else option->rect.setBottom(value.top() - 1);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        ControlHost<QSlider>::paintEvent(e);
+        const QRect value = ValueRect();
+        if (value.isEmpty()) return;
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(value, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter), QString::number(this->value()));
+    }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && m_owner && isEnabled()) {
             QStyleOptionSlider option;
@@ -94,8 +130,20 @@ void CSliderUI::SetChangeStep(int step) {
 
 void CSliderUI::DoPaint(QPainter& painter, const RECT&) { PaintBorder(painter); }
 
+bool CSliderUI::ShowsValue() const {
+    if (!m_bShowValue) return false;
+    // A layout that writes the value beside the slider itself keeps that one.
+    return !m_pManager || !m_pManager->FindControl(GetName() + kValueLabelSuffix);
+}
+
+void CSliderUI::SetShowValue(bool show) {
+    m_bShowValue = show;
+    if (m_pWidget) m_pWidget->update();
+}
+
 void CSliderUI::SetAttribute(const std::string& name, const std::string& value) {
     if (SameNoCase(name, "step")) SetChangeStep(std::atoi(value.c_str()));
+    else if (SameNoCase(name, "showvalue")) SetShowValue(ParseBoolValue(value));
     else if (SameNoCase(name, "thumbimage") || SameNoCase(name, "thumbhotimage") || SameNoCase(name, "thumbpushedimage") ||
              SameNoCase(name, "thumbsize")) {
         // the skin draws the thumb

@@ -116,7 +116,10 @@ void CDeviceList::ArriveCommand(int row, const RowView& view) {
         int othersVisible = 0;
         for (const DevicePageRecord& other : pages_)
             othersVisible += (&other != &page && other.entry->IsEntryShown()) ? 1 : 0;
-        ShowSelectBind(index, true, othersVisible == 0);
+        // The devices found at start arrive in the order of their paths; the window opens on the
+        // first card of the strip rather than on whichever came first.
+        const bool firstAtStart = StartingUp() && selectedIndex_ > index;
+        ShowSelectBind(index, true, othersVisible == 0 || firstAtStart);
     }
     page.entry->StartTimer(kTimerConnect, kConnectDelayMs);
 }

@@ -2,6 +2,9 @@
 // how many are visible.
 #include "app/devicelist/DeviceList.h"
 
+#include <QWidget>
+#include <utility>
+
 #include "app/devicelist/DeviceOption.h"
 #include "app/devicelist/MpDevicePower.h"
 #include "toolkit/Button.h"
@@ -84,6 +87,8 @@ CContainerUI* CDeviceList::EntryStrip() const {
 }
 
 int CDeviceList::CreatePages(IDialogBuilderCallback* callback, const std::string& profileId) {
+    // More cards than the strip is wide scroll sideways; the selected one is scrolled into view.
+    if (CContainerUI* strip = EntryStrip()) strip->EnableScrollBar(false, true);
     int built = 0;
     for (const DevicePageEntry& page : PageTable()) {
         const int row = FindInterfaceRow(static_cast<uint16_t>(page.vendorId), static_cast<uint16_t>(page.productId),
@@ -91,6 +96,7 @@ int CDeviceList::CreatePages(IDialogBuilderCallback* callback, const std::string
         if (row >= 0 && BuildPage(row, callback, profileId) >= 0) ++built;
     }
     UpdateEmptyState(VisibleCount());
+    UpdateArrows();
     return built;
 }
 
@@ -215,6 +221,7 @@ void CDeviceList::ShowSelectBind(int index, bool show, bool select) {
         }
         if (option) option->Selected(true, false);
         selectedIndex_ = index;
+        if (CContainerUI* strip = EntryStrip()) strip->ScrollIntoView(&entry);
     }
     int visible = 0, marked = 0;
     for (const DevicePageRecord& page : pages_) {
@@ -223,6 +230,7 @@ void CDeviceList::ShowSelectBind(int index, bool show, bool select) {
         marked += page.entry->IsMarkedForSharing() ? 1 : 0;
     }
     UpdateEmptyState(visible);
+    UpdateArrows();
     SetSharedLightingAvailable(visible > 1);
     if (marked <= 1)
         for (const DevicePageRecord& page : pages_)
@@ -244,6 +252,26 @@ void CDeviceList::UpdateEmptyState(int visible) {
         power->SelectItem(0);
         power->SetVisible(false);
     }
+}
+
+bool CDeviceList::StartingUp() {
+    const QWidget* host = manager_.GetHostWidget();
+    if (host && host->isVisible()) windowShown_ = true;
+    return !windowShown_;
+}
+
+int CDeviceList::NearestShown(int step) const {
+    if (selectedIndex_ < 0) return -1;
+    for (int i = selectedIndex_ + step; i >= 0 && i < static_cast<int>(pages_.size()); i += step)
+        if (pages_[i].entry->IsEntryShown()) return i;
+    return -1;
+}
+
+void CDeviceList::UpdateArrows() {
+    // At either end of the strip the arrow has nothing to go to, and says so.
+    const std::pair<const char*, int> arrows[] = {{kPrevName, -1}, {kNextName, 1}};
+    for (const auto& [name, step] : arrows)
+        if (CControlUI* arrow = manager_.FindControl(name)) arrow->SetEnabled(NearestShown(step) >= 0);
 }
 
 void CDeviceList::SetSharedLightingAvailable(bool available) {
@@ -277,9 +305,8 @@ void CDeviceList::SetPresent(int index, bool present) {
 void CDeviceList::OnPresenceReport(int pageRow, int present) { SetPresent(IndexOfPageRow(pageRow), present != 0); }
 
 void CDeviceList::SelectNearest(int step) {
-    if (selectedIndex_ < 0) return;
-    for (int i = selectedIndex_ + step; i >= 0 && i < static_cast<int>(pages_.size()); i += step)
-        if (pages_[i].entry->IsEntryShown()) return ShowSelectBind(i, true, true);
+    const int index = NearestShown(step);
+    if (index >= 0) ShowSelectBind(index, true, true);
 }
 
 void CDeviceList::SelectPrevious() { SelectNearest(-1); }

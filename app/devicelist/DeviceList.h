@@ -102,6 +102,11 @@ private:
     void SetSharedLightingAvailable(bool available);
     void UpdateEmptyState(int visible);
     void SelectNearest(int step);
+    // The nearest visible entry before (-1) or after (1) the selected one; -1 when none.
+    int NearestShown(int step) const;
+    void UpdateArrows();
+    // Until the window is first shown, the devices found at start are still arriving one by one.
+    bool StartingUp();
     DuiLib::CTabLayoutUI* Tabs(const char* name) const;
     DuiLib::CContainerUI* EntryStrip() const;
 
@@ -113,6 +118,7 @@ private:
     int selectedIndex_ = -1;
     int selectedVendorId_ = 0;
     int selectedProductId_ = 0;
+    bool windowShown_ = false;
     std::function<void()> closeChildWindows_;
     std::function<void(CTorvanelUSBDevice&, bool)> sharedHook_;
 };

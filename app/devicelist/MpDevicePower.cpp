@@ -60,12 +60,12 @@ bool CMpDevicePowerUI::Activate() {
 void CMpDevicePowerUI::UpdatePowerStatus(const uint8_t* status, size_t length) {
     std::array<uint8_t, 4> bytes{};
     if (status) std::copy_n(status, std::min({length, kPowerStatusMaxBytes, bytes.size()}), bytes.begin());
-    // A device that reports more than full still shows a sane ring.
+    // A device that reports more than full still shows a full bar.
     const int percent = std::min<int>(bytes[0], 100);
     const bool wireless = bytes[3] != 0;
 
     if (CControlUI* control = Part(kProgressName))
-        if (auto* progress = static_cast<CProgressUI*>(control->GetInterface("Progress"))) progress->SetValue(100 - percent);
+        if (auto* progress = static_cast<CProgressUI*>(control->GetInterface("Progress"))) progress->SetValue(percent);
     if (CControlUI* value = Part(kValueName)) {
         char text[16];
         std::snprintf(text, sizeof text, "%d%s", static_cast<int>(bytes[0]), "%");

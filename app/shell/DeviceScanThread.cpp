@@ -19,30 +19,61 @@ constexpr int kNoticeRetries = 10;
 }  // namespace
 
 ScanChanges CKnownInterfaceScanner::RunPass(InterfaceList& list, const std::vector<std::string>& goneLocations) {
+    return Pass(list, nullptr, goneLocations, {});
+}
+
+ScanChanges CKnownInterfaceScanner::RunPass(SharedInterfaceList& shared, const std::vector<std::string>& goneLocations,
+                                            const ScanListener& listener) {
+    return Pass(shared.rows, &shared.lock, goneLocations, listener);
+}
+
+ScanChanges CKnownInterfaceScanner::Pass(InterfaceList& list, CriticalSection* lock,
+                                         const std::vector<std::string>& goneLocations, const ScanListener& listener) {
+    // The lock is held for each step on the list and never while the window is told.
+    const auto locked = [lock](const auto& step) {
+        if (!lock) return step();
+        CriticalSectionLock hold(*lock);
+        return step();
+    };
     ScanChanges result;
     std::set<std::string> present;
     if (record_.EnumeratePaths()) {
         while (const char* path = record_.NextPath()) present.insert(path);
         record_.ReleasePaths();
     }
-    for (size_t i = 0; i < list.size(); ++i) {
-        DeviceInterfaceEntry& entry = list[i];
-        if (!entry.present) continue;
-        const bool gone = !present.count(entry.devicePath) ||
-                          std::find(goneLocations.begin(), goneLocations.end(), PathLocation(entry.devicePath)) !=
-                              goneLocations.end();
-        if (!gone) continue;
-        entry.present = 0;
-        entry.devicePath.clear();
-        result.removals.push_back(static_cast<int>(i));
-    }
+    result.removals = locked([&] {
+        std::vector<int> removals;
+        for (size_t i = 0; i < list.size(); ++i) {
+            DeviceInterfaceEntry& entry = list[i];
+            if (!entry.present) continue;
+            const bool gone = !present.count(entry.devicePath) ||
+                              std::find(goneLocations.begin(), goneLocations.end(), PathLocation(entry.devicePath)) !=
+                                  goneLocations.end();
+            if (!gone) continue;
+            entry.present = 0;
+            entry.devicePath.clear();
+            removals.push_back(static_cast<int>(i));
+        }
+        return removals;
+    });
+    // Removals first: a device that left and came back in one pass frees its row before it takes
+    // it again.
+    if (listener.removed)
+        for (int row : result.removals) listener.removed(row);
     for (const std::string& path : present) {
-        if (!AnyRowFree(list)) break;
-        if (!PassesPrecheck(list, path)) continue;
-        InterfaceCandidate candidate;
-        if (!ProbeCandidate(record_, path, candidate)) continue;
-        const int row = MatchInterface(list, candidate);
-        if (row >= 0) result.arrivals.push_back(row);
+        enum class Next { Probe, Skip, Stop };
+        const Next next = locked([&] {
+            if (!AnyRowFree(list)) return Next::Stop;
+            return PassesPrecheck(list, path) ? Next::Probe : Next::Skip;
+        });
+        if (next == Next::Stop) break;
+        if (next == Next::Skip) continue;
+        InterfaceCandidate probed;
+        if (!ProbeCandidate(record_, path, probed)) continue;
+        const int row = locked([&] { return MatchInterface(list, probed); });
+        if (row < 0) continue;
+        result.arrivals.push_back(row);
+        if (listener.arrived) listener.arrived(row);
     }
     return result;
 }
@@ -51,20 +82,16 @@ void RunDeviceScanThread(const WorkerArgs& args) {
     const auto& params = *static_cast<const DeviceScanParams*>(args.owner);
     CKnownInterfaceScanner scanner;
     CHidHotplugMonitor monitor;
+    const ScanListener tell{
+        [&](int row) { DuiLib::SendMessage(params.window, AppMsg::kDeviceRemoval, row, 0); },
+        [&](int row) { DuiLib::SendMessage(params.window, AppMsg::kDeviceArrival, row, 0); },
+    };
     bool firstPassDone = false;
     std::vector<std::string> gone;
     int retries = 0;
     for (;;) {
-        ScanChanges changes;
-        {
-            CriticalSectionLock hold(params.models->lock);
-            changes = scanner.RunPass(params.models->rows, gone);
-        }
+        const ScanChanges changes = scanner.RunPass(*params.models, gone, tell);
         gone.clear();
-        // Removals first: a device that left and came back in one pass frees its row before it
-        // takes it again.
-        for (int row : changes.removals) DuiLib::SendMessage(params.window, AppMsg::kDeviceRemoval, row, 0);
-        for (int row : changes.arrivals) DuiLib::SendMessage(params.window, AppMsg::kDeviceArrival, row, 0);
         if (!firstPassDone) {
             firstPassDone = true;
             DuiLib::PostMessage(params.window, UWM_APP_INSTANCE, 0, 0);

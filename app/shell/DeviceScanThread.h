@@ -3,6 +3,7 @@
 // the emulator folder reports an interface coming or going, and a slow pass as a safety net;
 // arrivals and removals told to the window by blocking sends, and the window shown after the
 // first pass.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,26 @@ struct ScanChanges {
     std::vector<int> removals;  // run-time rows whose device left in this pass
 };
 
+// Told of each change as the pass finds it, while the list is not locked.
+struct ScanListener {
+    std::function<void(int row)> removed;
+    std::function<void(int row)> arrived;
+};
+
 // One pass that opens only interfaces it does not know yet: a present row stays while its path is
 // still enumerated and its location was not reported gone; free rows are matched as before.
 class CKnownInterfaceScanner {
 public:
     ScanChanges RunPass(InterfaceList& list, const std::vector<std::string>& goneLocations);
+    // The same pass on the shared list: every removal, then every arrival as soon as its row is
+    // matched and before the next path is probed, so that what the window does with one arrival
+    // (a cable taking over from its receiver) sees only the rows that came before it.
+    ScanChanges RunPass(SharedInterfaceList& shared, const std::vector<std::string>& goneLocations,
+                        const ScanListener& listener);
 
 private:
+    ScanChanges Pass(InterfaceList& list, CriticalSection* lock, const std::vector<std::string>& goneLocations,
+                     const ScanListener& listener);
     CHidInterface record_;  // enumerates, and probes candidates one at a time
 };
 

@@ -148,8 +148,10 @@ void CTorvanelUSBDevice::OnTimer(unsigned id) {
                 StartEntryTimer(kTimerConnect, kLinkRetryMs);
                 break;
             }
-            TellLink(true);
         }
+        // On the cable too: a product whose receiver link was lost has its entry hidden, and its
+        // cable brings it back.
+        TellLink(true);
         OnConnected();
         linkFailures_ = 0;
         frameTimerStarted_ = true;

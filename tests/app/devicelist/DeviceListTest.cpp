@@ -281,7 +281,7 @@ TEST_F(DeviceListTest, SharedLightingMarksNeedTwoMarkedVisibleEntries) {
     for (const DevicePageRecord& page : List().Pages()) EXPECT_FALSE(page.engine->CommandChannel().IsStreamPaused());
 }
 
-TEST_F(DeviceListTest, PowerReportShowsPercentRingAndChargingImage) {
+TEST_F(DeviceListTest, PowerReportShowsPercentBarAndChargingImage) {
     CMpDevicePowerUI& power = *List().Pages()[0].power;
     auto* progress = static_cast<CProgressUI*>(power.FindSubControl("device_Power_progress")->GetInterface("Progress"));
     CControlUI* value = power.FindSubControl("device_power_value");
@@ -289,23 +289,23 @@ TEST_F(DeviceListTest, PowerReportShowsPercentRingAndChargingImage) {
     struct Case {
         uint8_t percent, state, wireless;
         const char* text;
-        int ring;
-        bool ringShown;
+        int level;  // the bar shows what is left
+        bool barShown;
         const char* image;
     };
     const Case cases[] = {
-        {35, 1, 0, "35%", 65, true, "file='power/powering.png'"},
-        {100, 0, 0, "100%", 0, true, "file='power/powered.png'"},
-        {80, 1, 1, "80%", 20, false, "file='power/wuxian_powering.png'"},
-        {5, 2, 1, "5%", 95, true, "file='power/power.png'"},
+        {35, 1, 0, "35%", 35, true, "file='power/powering.png'"},
+        {100, 0, 0, "100%", 100, true, "file='power/powered.png'"},
+        {80, 1, 1, "80%", 80, false, "file='power/wuxian_powering.png'"},
+        {5, 2, 1, "5%", 5, true, "file='power/power.png'"},
         {50, 9, 0, "50%", 50, true, "file='power/power.png'"},  // unknown state keeps the image
     };
     for (const Case& c : cases) {
         const uint8_t bytes[] = {c.percent, c.state, 0, c.wireless};
         power.UpdatePowerStatus(bytes, sizeof bytes);
         EXPECT_EQ(value->GetText(), c.text);
-        EXPECT_EQ(progress->GetValue(), c.ring) << c.text;
-        EXPECT_EQ(progress->IsVisible() || !power.IsVisible(), c.ringShown || !power.IsVisible()) << c.text;
+        EXPECT_EQ(progress->GetValue(), c.level) << c.text;
+        EXPECT_EQ(progress->IsVisible() || !power.IsVisible(), c.barShown || !power.IsVisible()) << c.text;
         EXPECT_EQ(status->GetBkImage(), c.image) << c.text;
     }
     // Long and short reports are safe: at most 64 bytes are read, missing ones count as 0.

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "app/shell/DeviceScanThread.h"
 #include "device/hid/HidHotplugMonitor.h"
@@ -63,4 +64,45 @@ TEST_F(DeviceScan, KnownInterfacesStayUntilTheyGoAndAQuickReplugIsSeen) {
     ASSERT_TRUE(keyboard.Unplug());
     EXPECT_EQ(Sorted(scanner.RunPass(list, {}).removals), (std::vector<int>{0, 1}));
     EXPECT_FALSE(list[0].present);
+}
+
+TEST_F(DeviceScan, EachArrivalIsToldAsItsRowIsFoundWithTheListFree) {
+    // Two keyboards: four interfaces, each told before the next path is looked at.
+    Plug(0x5062, "a");
+    Plug(0x5085, "b");
+    SharedInterfaceList shared;
+    struct Told {
+        int row;
+        int presentRows;
+        bool listFree;
+    };
+    std::vector<Told> told;
+    const ScanListener listener{nullptr, [&](int row) {
+        bool listFree = false;
+        // The window takes the lock from its own thread; the scanner must not hold it meanwhile.
+        std::thread window([&] {
+            listFree = shared.lock.TryEnter();
+            if (listFree) shared.lock.Leave();
+        });
+        window.join();
+        CriticalSectionLock hold(shared.lock);
+        const int present = static_cast<int>(
+            std::count_if(shared.rows.begin(), shared.rows.end(), [](const DeviceInterfaceEntry& e) { return e.present != 0; }));
+        told.push_back({row, present, listFree});
+    }};
+    CKnownInterfaceScanner scanner;
+    const ScanChanges changes = scanner.RunPass(shared, {}, listener);
+    ASSERT_EQ(changes.arrivals.size(), 4u);
+    ASSERT_EQ(told.size(), 4u);
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].row, changes.arrivals[i]);
+        EXPECT_EQ(told[i].presentRows, static_cast<int>(i) + 1) << "arrival " << i << " was told late";
+        EXPECT_TRUE(told[i].listFree) << "arrival " << i;
+    }
+
+    // Removals are told the same way, before any arrival of the pass.
+    std::vector<int> removed;
+    ASSERT_TRUE(keyboards_.front()->Unplug());
+    scanner.RunPass(shared, {}, ScanListener{[&](int row) { removed.push_back(row); }, nullptr});
+    EXPECT_EQ(removed.size(), 2u);
 }

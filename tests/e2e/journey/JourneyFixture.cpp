@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 #include "app/devicelist/DeviceList.h"
@@ -117,10 +118,33 @@ CControlUI* JourneyTest::PageControl(uint16_t productId, const std::string& name
     return engine ? engine->FindSubControl(name) : nullptr;
 }
 
+QPoint JourneyTest::CentreInWindow(CControlUI* control) const {
+    QWidget* widget = control->GetWidget();
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+
 void JourneyTest::Click(CControlUI* control) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << control->GetName();
-    QTest::mouseClick(control->GetWidget(), Qt::LeftButton);
+    ClickAt(control->GetWidget()->window(), CentreInWindow(control));
+}
+
+void JourneyTest::DoubleClick(CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << control->GetName();
+    QWidget* window = control->GetWidget()->window();
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is not shown";
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, CentreInWindow(control));
+    Pump(20);
+}
+
+void JourneyTest::ClickAt(QWidget* window, QPoint point) {
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is not shown";
+    ASSERT_TRUE(window->rect().contains(point)) << "the point lies outside the window";
+    // Through the window as the platform delivers it: Qt finds the widget under the point, so a
+    // label lying over a button takes the press as it would from a user.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
     Pump(20);
 }
 

@@ -3,6 +3,8 @@
 // emulated keyboards plugged into the real HID layer, as a user meets them.
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "store/ProfileRecords.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
+
+class QWidget;
 
 namespace journey {
 
@@ -37,8 +41,13 @@ protected:
         DuiLib::CControlUI* control = PageControl(productId, name);
         return control ? static_cast<T*>(control->GetInterface(interfaceName)) : nullptr;
     }
-    // A real mouse click on a control's widget.
+    // A real mouse click where a user clicks: at the centre of the control's place on screen,
+    // delivered to whatever widget lies there.
     void Click(DuiLib::CControlUI* control);
+    void DoubleClick(DuiLib::CControlUI* control);
+    // A click at a point of a top-level window (its own coordinates).
+    void ClickAt(QWidget* window, QPoint point);
+    QPoint CentreInWindow(DuiLib::CControlUI* control) const;
     // What the toolkit raises for a user edit, through the main window.
     void Raise(DuiLib::CControlUI* control, const std::string& type);
     // Command codes the keyboard received since its log was cleared.
