@@ -197,15 +197,16 @@ TEST_F(DeviceStripJourney, WithMoreCardsThanRoomTheShownCardIsAlwaysWhollyInView
     Plug(kT3H7, "kbd2");
     Plug(kT3N9, "kbd3");
     PlugPad();
+    PlugMouse(emu::kMouseWiredProductId, "mouse");
     Open();
-    if (!window_->DeviceList())
-        GTEST_SKIP() << "the main window closed itself at start with four devices present; the strip cannot be tried";
-    ASSERT_TRUE(PumpUntil([&] { return window_->DeviceList()->VisibleCount() == 4; }, 10000))
-        << "not all four devices were shown";
+    // The pages are built on the window's first init pass, which can come after the scale pass.
+    ASSERT_TRUE(PumpUntil([&] { return window_->DeviceList() != nullptr; }, 10000)) << "no device pages were built";
+    ASSERT_TRUE(PumpUntil([&] { return window_->DeviceList()->VisibleCount() == 5; }, 15000))
+        << "not all five devices were shown";
     std::vector<CDeviceOptionUI*> cards;
     for (const DevicePageRecord& page : window_->DeviceList()->Pages())
         if (page.entry->IsEntryShown()) cards.push_back(page.entry);
-    ASSERT_EQ(cards.size(), 4u);
+    ASSERT_EQ(cards.size(), 5u);
     ASSERT_FALSE(WhollyInStrip(cards.back())) << "the strip is wide enough for all cards; nothing to scroll";
 
     // From the first card to the last with the arrow, and back.

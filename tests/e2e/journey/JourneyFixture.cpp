@@ -110,7 +110,7 @@ bool JourneyTest::WaitConnected(uint16_t productId) {
         CTorvanelKeyboardDevice* engine = Engine(productId);
         // The read-all ends with the device information block filled in.
         return engine && EntryShown(productId) && engine->CommandChannel().IsConnected() && engine->DeviceKeyCount() > 0;
-    });
+    }, 15000);
 }
 
 CControlUI* JourneyTest::PageControl(uint16_t productId, const std::string& name) const {
