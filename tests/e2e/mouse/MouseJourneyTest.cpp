@@ -265,6 +265,12 @@ TEST_F(MouseJourney, OneRowOfTabsMarksThePageItShows) {
             EXPECT_EQ(Shown(Control(other.panel)), other.functionPage == tab.functionPage) << other.panel;
         }
     }
+    // The macro page's event controls are grey until a macro is chosen, and the page says so.
+    Click(Control(kSettingsTabs[2].option));
+    ASSERT_NE(Control("macro_action_layout"), nullptr);
+    EXPECT_FALSE(Control("macro_action_layout")->IsEnabled());
+    ASSERT_NE(Control("mouse_macro_hint"), nullptr);
+    EXPECT_TRUE(Shown(Control("mouse_macro_hint")));
 }
 
 TEST_F(MouseJourney, TheButtonsPanelSpeaksOfButtonsMarksTheChosenOneAndTheListFollows) {
