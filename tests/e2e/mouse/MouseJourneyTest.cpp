@@ -127,6 +127,12 @@ protected:
         }, 8000);
     }
     CControlUI* Control(const std::string& name) const { return Mouse()->FindSubControl(name); }
+    // The mouse on its cable, its page in the main window read from it; null when it never came.
+    CTorvanelMouseDevice* OpenOnTheCable() {
+        PlugMouse(emu::kMouseWiredProductId);
+        Open();
+        return WaitMouseConnected() ? Mouse() : nullptr;
+    }
     // The codes the mouse received; the power status reads of the entry's timer (0x1A) come at
     // their own pace and are left out.
     std::vector<uint8_t> MouseCodes() const {
@@ -245,10 +251,8 @@ TEST_F(MouseJourney, ThroughTheReceiverTheSpeedIsInvertedAndALostLinkStopsTheWri
 }
 
 TEST_F(MouseJourney, OneRowOfTabsMarksThePageItShows) {
-    PlugMouse(emu::kMouseWiredProductId);
-    Open();
-    ASSERT_TRUE(WaitMouseConnected());
-    CTorvanelMouseDevice* mouse = Mouse();
+    CTorvanelMouseDevice* mouse = OpenOnTheCable();
+    ASSERT_NE(mouse, nullptr);
     // The strip's tabs have no recoil page; on the mouse page the page's own row is the only one.
     ASSERT_NE(Control("profile_settings_tabs"), nullptr);
     EXPECT_FALSE(Shown(Control("profile_settings_tabs")));
@@ -274,10 +278,9 @@ TEST_F(MouseJourney, OneRowOfTabsMarksThePageItShows) {
 }
 
 TEST_F(MouseJourney, TheButtonsPanelSpeaksOfButtonsMarksTheChosenOneAndTheListFollows) {
-    emu::EmulatedMouse& device = PlugMouse(emu::kMouseWiredProductId);
-    Open();
-    ASSERT_TRUE(WaitMouseConnected());
-    CTorvanelMouseDevice* mouse = Mouse();
+    CTorvanelMouseDevice* mouse = OpenOnTheCable();
+    ASSERT_NE(mouse, nullptr);
+    emu::EmulatedMouse& device = *mouse_;
     Click(Control(kSettingsTabs[kButtonsTab].option));
     constexpr int kForward = 3;
     Click(Control("key_" + std::to_string(kForward)));
@@ -328,10 +331,9 @@ TEST_F(MouseJourney, TheButtonsPanelSpeaksOfButtonsMarksTheChosenOneAndTheListFo
 }
 
 TEST_F(MouseJourney, AStageChosenWithTheMousesOwnButtonIsShownAndKept) {
-    emu::EmulatedMouse& device = PlugMouse(emu::kMouseWiredProductId);
-    Open();
-    ASSERT_TRUE(WaitMouseConnected());
-    CTorvanelMouseDevice* mouse = Mouse();
+    CTorvanelMouseDevice* mouse = OpenOnTheCable();
+    ASSERT_NE(mouse, nullptr);
+    emu::EmulatedMouse& device = *mouse_;
     Click(Control(kSettingsTabs[kDpiTab].option));
     // The mouse moves on to stage 2 (profile 3) with its own DPI button.
     ASSERT_TRUE(device.SendEvent(0x1123));
@@ -349,9 +351,8 @@ TEST_F(MouseJourney, AStageChosenWithTheMousesOwnButtonIsShownAndKept) {
 }
 
 TEST_F(MouseJourney, SendingTheRecoilPatternsSaysSoForAWhile) {
-    emu::EmulatedMouse& device = PlugMouse(emu::kMouseWiredProductId);
-    Open();
-    ASSERT_TRUE(WaitMouseConnected());
+    ASSERT_NE(OpenOnTheCable(), nullptr);
+    emu::EmulatedMouse& device = *mouse_;
     Click(Control(kSettingsTabs[kRecoilTab].option));
     CControlUI* result = Control("mouse_recoil_result");
     ASSERT_NE(result, nullptr);
@@ -368,10 +369,8 @@ TEST_F(MouseJourney, SendingTheRecoilPatternsSaysSoForAWhile) {
 // Every tab of the mouse page in the main window, in both languages at both scales (1366 x 768
 // takes the window at 96 DPI, 1920 x 1080 at 144): nothing is cut off, and the screenshots.
 TEST_F(MouseJourney, EveryTabFitsInBothLanguagesAtBothScales) {
-    PlugMouse(emu::kMouseWiredProductId);
-    Open();
-    ASSERT_TRUE(WaitMouseConnected());
-    CTorvanelMouseDevice* mouse = Mouse();
+    CTorvanelMouseDevice* mouse = OpenOnTheCable();
+    ASSERT_NE(mouse, nullptr);
     const struct {
         const char* name;
         const char* file;
