@@ -56,22 +56,21 @@ void FitKeyPanelToMouse(CTorvanelMouseDevice& mouse) {
     });
 }
 
-constexpr const char* kRecoilResult = "mouse_recoil_result";
 constexpr int kRecoilResultMs = 3000;
 
-// The upload gives no other sign: the result stays beside the button for a few seconds.
-void ShowRecoilResult(CTorvanelMouseDevice& mouse, bool sent) {
-    CControlUI* label = mouse.FindSubControl(kRecoilResult);
-    CPaintManagerUI* manager = label ? label->GetManager() : nullptr;
+// The upload gives no other sign: the button says for a few seconds whether the mouse took the
+// patterns, then reads as before (its own text is kept in its user data meanwhile).
+void ShowRecoilResult(CControlUI& button, bool sent) {
+    CPaintManagerUI* manager = button.GetManager();
     if (!manager || !manager->GetHostWidget()) return;
-    label->SetText(sent ? "mouse_recoil_sent" : "mouse_recoil_not_sent");
-    label->SetAttribute("textcolor", sent ? "#FF00C2FF" : "#FFFF5C5C");
-    label->SetVisible(true);
-    // A later result restarts the time; only the last one hides the label.
-    const uint64_t shown = label->GetTag() + 1;
-    label->SetTag(shown);
-    QTimer::singleShot(kRecoilResultMs, manager->GetHostWidget(), [label, shown] {
-        if (label->GetTag() == shown) label->SetVisible(false);
+    if (button.GetUserData().empty()) button.SetUserData(button.GetTextSource());
+    button.SetText(sent ? "mouse_recoil_sent" : "mouse_recoil_not_sent");
+    // A later result restarts the time; only the last one gives the button its text back.
+    const uint64_t shown = button.GetTag() + 1;
+    button.SetTag(shown);
+    CControlUI* target = &button;
+    QTimer::singleShot(kRecoilResultMs, manager->GetHostWidget(), [target, shown] {
+        if (target->GetTag() == shown) target->SetText(target->GetUserData());
     });
 }
 
@@ -141,7 +140,7 @@ void Recoil(RouteCall& call) {
     auto* panel = control ? static_cast<CShootControlUI*>(control->GetInterface(CShootControlUI::kClassName)) : nullptr;
     if (!panel) return;
     if (call.msg.sType == "click" && call.name == "shootdate_save_btn") {
-        ShowRecoilResult(*mouse, mouse->UploadRecoilPatterns() == 1);
+        ShowRecoilResult(*call.msg.pSender, mouse->UploadRecoilPatterns() == 1);
         return;
     }
     CPaintManagerUI* manager = panel->GetManager();

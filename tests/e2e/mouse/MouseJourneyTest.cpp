@@ -56,18 +56,38 @@ bool Chosen(CControlUI* control) {
     return option && option->IsSelected();
 }
 
-// Shown controls under root that reach past the bottom or the right of a shown container above
-// them (the container cuts them off), by name, or by class when unnamed.
+// Shown controls under root that are squeezed below their height or reach past the bottom or the
+// right of a shown container above them (the container cuts them off).
 std::vector<std::string> CutOff(CControlUI* root) {
     std::vector<std::string> cut;
     root->VisitTree([&](CControlUI* control) {
-        if (!Shown(control)) return false;
+        if (!Shown(control)) return true;  // false would end the whole walk
         const RECT own = control->GetPos();
+        // An unnamed control goes by its class in its nearest named container.
+        std::string name = control->GetName();
+        if (name.empty()) {
+            name = control->GetClass();
+            CControlUI* named = control->GetParent();
+            while (named && named->GetName().empty()) named = named->GetParent();
+            if (named) name += " in " + named->GetName();
+        }
         if (own.right <= own.left || own.bottom <= own.top) return true;
+        // A layout out of room squeezes its last children below their height. A pixel lost or
+        // gained by the rounding of scaled sizes shows nothing.
+        constexpr int kRoundingPixels = 1;
+        if (own.bottom - own.top + kRoundingPixels < control->GetFixedHeight()) {
+            cut.push_back(name);
+            return true;
+        }
         for (CControlUI* up = control->GetParent(); up; up = up->GetParent()) {
-            const RECT box = up->GetPos();
-            if (own.bottom > box.bottom || own.right > box.right) {
-                cut.push_back(control->GetName().empty() ? control->GetClass() : control->GetName());
+            // What a container paints its children into: its place less its inset.
+            RECT box = up->GetPos();
+            if (auto* container = static_cast<CContainerUI*>(up->GetInterface("Container"))) {
+                box.right -= container->GetInset().right;
+                box.bottom -= container->GetInset().bottom;
+            }
+            if (own.bottom > box.bottom + kRoundingPixels || own.right > box.right + kRoundingPixels) {
+                cut.push_back(name);
                 break;
             }
             if (up == root) break;
@@ -241,12 +261,11 @@ TEST_F(MouseJourney, ThroughTheReceiverTheSpeedIsInvertedAndALostLinkStopsTheWri
 
     // A mouse out of the receiver's reach is not claimed to have the recoil patterns.
     Click(Control(kSettingsTabs[kRecoilTab].option));
-    CControlUI* result = Control("mouse_recoil_result");
-    ASSERT_NE(result, nullptr);
+    CControlUI* send = Control("shootdate_save_btn");
+    ASSERT_NE(send, nullptr);
     mouse_->SetLinkUp(false);
-    Click(Control("shootdate_save_btn"));
-    EXPECT_TRUE(Shown(result));
-    EXPECT_EQ(result->GetTextSource(), "mouse_recoil_not_sent");
+    Click(send);
+    EXPECT_EQ(send->GetTextSource(), "mouse_recoil_not_sent");
     mouse_->SetLinkUp(true);
 }
 
@@ -354,16 +373,15 @@ TEST_F(MouseJourney, SendingTheRecoilPatternsSaysSoForAWhile) {
     ASSERT_NE(OpenOnTheCable(), nullptr);
     emu::EmulatedMouse& device = *mouse_;
     Click(Control(kSettingsTabs[kRecoilTab].option));
-    CControlUI* result = Control("mouse_recoil_result");
-    ASSERT_NE(result, nullptr);
-    EXPECT_FALSE(Shown(result));
-    Click(Control("shootdate_save_btn"));
+    CControlUI* send = Control("shootdate_save_btn");
+    ASSERT_NE(send, nullptr);
+    const std::string own = send->GetTextSource();
+    Click(send);
     EXPECT_TRUE(PumpUntil([&] { return device.Memory().shootArea[0] == 0xAA; }));
-    EXPECT_TRUE(Shown(result));
-    EXPECT_EQ(result->GetTextSource(), "mouse_recoil_sent");
+    EXPECT_EQ(send->GetTextSource(), "mouse_recoil_sent");
     Screenshot("mouse_journey_recoil_sent");
-    // The note goes again by itself.
-    EXPECT_TRUE(PumpUntil([&] { return !Shown(result); }, 6000));
+    // The button reads as before by itself.
+    EXPECT_TRUE(PumpUntil([&] { return send->GetTextSource() == own; }, 6000));
 }
 
 // Every tab of the mouse page in the main window, in both languages at both scales (1366 x 768
