@@ -110,9 +110,16 @@ void CTorvanelMouseDevice::ShowFunctionPage(int page) {
 
 void CTorvanelMouseDevice::SelectKey(int keyIndex) {
     selectedKey_ = keyIndex;
+    MarkSelectedButton();
     if (keyPanelControl_) keyPanelControl_->SetVisible(true);
     if (keyPanel_ && keyIndex >= 0 && static_cast<size_t>(keyIndex) < keyList_.size())
         keyPanel_->ShowKey(keyList_[keyIndex]);
+}
+
+void CTorvanelMouseDevice::SetKeyList(const std::vector<KeyListEntry>& list) {
+    keyList_ = list;
+    profile_.SetKeyList(list);
+    RebuildButtonList();
 }
 
 void CTorvanelMouseDevice::ValidateMacroKeys() {

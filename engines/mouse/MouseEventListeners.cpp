@@ -75,8 +75,13 @@ void CTorvanelMouseDevice::ActOnEvent(uint16_t code) {
     if (hi != 0x10 && hi != 0x11) return;
     deviceProfile_.store(static_cast<uint8_t>(lo & 0x0F));
     if (hi == 0x11) {
-        cachedActiveStage_.store(static_cast<uint8_t>(lo >> 4));
-        settingsCache_[12] = static_cast<uint8_t>(lo >> 4);
+        const uint8_t stage = static_cast<uint8_t>(lo >> 4);
+        cachedActiveStage_.store(stage);
+        settingsCache_[12] = stage;
+        // The profile follows the mouse: the page marks the stage, and the next settings write
+        // keeps it instead of sending the mouse back to the stage it left.
+        profile_.SetActiveDpiStage(stage);
+        SaveProfile();
     }
     RefreshPage();
 }

@@ -27,8 +27,12 @@ constexpr const char* kOptionLayout = "mouse_option_layout";
 constexpr const char* kSettingsOptionPrefix = "mouse_device_seting_option_";
 constexpr const char* kSelectPanelClass = "SelectPanel";
 constexpr int kReportRateOptions = 5;
-// The function page of each settings tab: lighting, buttons, DPI and report rate, recoil, pointer.
-constexpr int kTabFunctionPages[] = {1, 2, 5, 7, 4};
+// The function page of each settings tab: lighting, buttons, macros, DPI and report rate, recoil,
+// pointer.
+constexpr int kTabFunctionPages[] = {1, 2, 3, 5, 7, 4};
+// The profile strip's own tabs: the page's row leads to every mouse page, the recoil page too, which
+// the strip has no tab for. One row of tabs keeps one page marked.
+constexpr const char* kStripTabs = "profile_settings_tabs";
 
 
 std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
@@ -72,6 +76,7 @@ void CTorvanelMouseDevice::BindPage() {
         return true;
     });
     BindSharedPanels();
+    if (CControlUI* stripTabs = FindPageControl(kStripTabs)) stripTabs->SetVisible(false);
     shootPanel_ = FindPageControl("ShootControlItem");
     if (auto* shoot = dynamic_cast<IShootPanel*>(shootPanel_)) shoot->SetUpShootPanel(UserDataFolder(), DefaultDataFolder());
     SelectSettingsTab(0);
@@ -86,6 +91,8 @@ namespace {
 constexpr const char* kButtonList = "device_setkeyinfo_list";
 constexpr int kButtonRowHeight = 28;
 constexpr int kFirstUserEffect = 9;
+// The skin's accent (#00C2FF) as the picture's buttons take a colour: red + blue × 256 + green × 65536.
+constexpr uint32_t kChosenButtonColour = 0x00 + 0xFF * 0x100 + 0xC2 * 0x10000;
 
 // A row of the button list: what the button is, and what it does now.
 void AddButtonRow(CListUI& list, const std::string& name, bool nameIsKey, const std::string& value, bool valueIsKey,
@@ -126,7 +133,12 @@ void CTorvanelMouseDevice::RebuildButtonList() {
     for (int i = 0; i < KeyCount() && static_cast<size_t>(i) < keyList_.size(); ++i) {
         CDeviceKeyButtonUI* button = KeyButton(i);
         const KeyAssignment& code = keyList_[i].assignment;
-        if (button) button->SetToolTip(CodeText(code));
+        if (button) {
+            button->SetToolTip(CodeText(code));
+            // A button that no longer does what its label says carries the assignment mark.
+            const KeyAssignment& own = keyList_[i].defaultAssignment;
+            button->SetKeyLayerVisible(own != KeyAssignment{} && code != own);
+        }
         if (!list) continue;
         const std::string name = AssignmentNameKey(code, macroNames_);
         const bool isKey = !name.empty() && !AssignmentNameIsText(code, name);
@@ -145,6 +157,15 @@ void CTorvanelMouseDevice::RebuildButtonList() {
     // The effect's name fits the row; the whole sentence is its tool tip.
     AddButtonRow(*list, "mouse_logo", true, effectName, false,
                  texts.GetText("Light_Set") + effectName + " · " + texts.GetText("Overall_Light_Set"));
+}
+
+void CTorvanelMouseDevice::MarkSelectedButton() {
+    for (int i = 0; i < KeyCount(); ++i) {
+        if (CDeviceKeyButtonUI* button = KeyButton(i)) {
+            const bool chosen = i == selectedKey_;
+            button->SetLightColor(chosen ? kChosenButtonColour : 0, chosen ? 255 : 0);
+        }
+    }
 }
 
 void CTorvanelMouseDevice::RefreshPage() {
@@ -197,6 +218,9 @@ void CTorvanelMouseDevice::ShowDpiValue(int stage, int steps) {
     }
     if (CControlUI* edit = FindPageControl(Indexed("DPI_edit_", stage)))
         edit->SetText(std::to_string(steps * DpiStep()));
+    // The stage the mouse uses now is named beside its row.
+    if (CControlUI* mark = FindPageControl(Indexed("DPI_active_mark_", stage)))
+        mark->SetVisible(stage == profile_.GetActiveDpiStage());
 }
 
 int CTorvanelMouseDevice::DpiSliderValue(int stage) {

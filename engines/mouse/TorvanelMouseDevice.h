@@ -116,10 +116,8 @@ public:
     int HighestDpiSteps() const { return deviceInfo_[12] | deviceInfo_[13] << 8; }
     int LowestDpi() const { return deviceInfo_[14] | deviceInfo_[15] << 8; }
     const std::vector<KeyListEntry>& KeyList() const { return keyList_; }
-    void SetKeyList(const std::vector<KeyListEntry>& list) {
-        keyList_ = list;
-        profile_.SetKeyList(list);
-    }
+    // The new list goes to the profile and to the page at once: the button list and the picture.
+    void SetKeyList(const std::vector<KeyListEntry>& list);
     bool PreviewRunning() const { return previewThread_.Running(); }
     CMousePreviewRenderer& PreviewRenderer() { return *previewRenderer_; }
 
@@ -144,6 +142,8 @@ private:
     void StopListeners();
     void StoreStagesAndWrite();
     void RebuildButtonList();
+    // The chosen button lights up on the picture; the others are dark.
+    void MarkSelectedButton();
     DuiLib::CSliderUI* Slider(const std::string& name);
     DuiLib::COptionUI* Option(const std::string& name);
 

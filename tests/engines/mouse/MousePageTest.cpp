@@ -240,11 +240,11 @@ TEST_F(MousePage, TheButtonListNamesEveryAssignmentAndTheLogosEffect) {
 TEST_F(MousePage, ScreenshotsOfEveryTabInEnglishAndChinese) {
     QDir().mkpath(ZORV_SCREENSHOT_DIR);
     const std::string skin = CPaintManagerUI::GetResourcePath();
-    const char* tabs[] = {"lighting", "buttons", "dpi", "recoil", "system"};
+    const char* tabs[] = {"lighting", "buttons", "macros", "dpi", "recoil", "system"};
     for (const char* language : {"en", "zh"}) {
         ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(skin + (std::string(language) == "zh" ? "lang/lan_cn.xml" : "lang/lan_en.xml")));
         for (const int dpi : {96, 144}) {
-            for (int tab = 0; tab < 5; ++tab) {
+            for (int tab = 0; tab < static_cast<int>(std::size(tabs)); ++tab) {
                 SCOPED_TRACE(std::string(language) + " " + std::to_string(dpi) + " " + tabs[tab]);
                 CTorvanelMouseDevice* page = Open();
                 ASSERT_NE(page, nullptr);
