@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-# Writes resources/skin/lang/lan_*.xml from the key table below and the main window's keys.
-import json, os
+# Writes resources/skin/lang/lan_*.xml: English and Chinese from the key table below and the layouts'
+# text-keys.tsv files, every other language from its texts/<Language_name>.tsv.
+import json, os, sys
+from language_texts import TEXTS_FOLDER, TextsError, read_texts
 from xml.sax.saxutils import quoteattr
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OWN = [
@@ -93,13 +95,42 @@ for key, en, zh in rows:
     seen.setdefault(key, (en, zh))
 
 langs = json.load(open(f'{ROOT}/DefaultData/Language.config', encoding='utf-8'))['Language']
+
+def translations(name):
+    """The texts of a translated language; a key without a text there shows its English text, so the
+    program stays usable while a translation is incomplete, and the warning says what to translate."""
+    path = os.path.join(TEXTS_FOLDER, f'{name}.tsv')
+    if not os.path.exists(path):
+        print(f'warning: {name}: no {os.path.relpath(path, ROOT)}; all {len(seen)} keys are in English', file=sys.stderr)
+        return {}
+    try:
+        texts = read_texts(path)
+    except TextsError as error:
+        sys.exit(f'error: {error}')
+    missing = [key for key in seen if key not in texts]
+    if missing:
+        print(f'warning: {name}: {len(missing)} keys have no text and are in English: ' + ', '.join(missing),
+              file=sys.stderr)
+    stale = sorted(set(texts) - set(seen))
+    if stale:
+        print(f'warning: {name}: {len(stale)} texts have no English key and are left out: ' + ', '.join(stale),
+              file=sys.stderr)
+    return texts
+
 os.makedirs(f'{ROOT}/skin/lang', exist_ok=True)
 for lang in langs:
-    chinese = lang['Language_name'] == 'cn'
+    name = lang['Language_name']
+    if name == 'cn':
+        text = {key: zh for key, (en, zh) in seen.items()}
+    elif name == 'en':
+        text = {key: en for key, (en, zh) in seen.items()}
+    else:
+        own = translations(name)
+        text = {key: own.get(key, en) for key, (en, zh) in seen.items()}
     out = ['<?xml version="1.0" encoding="utf-8"?>',
-           f'<Language name={quoteattr(lang["Language_name"])}>']
-    for key, (en, zh) in seen.items():
-        out.append(f'  <Text key={quoteattr(key)} value={quoteattr(zh if chinese else en)}/>')
+           f'<Language name={quoteattr(name)}>']
+    for key in seen:
+        out.append(f'  <Text key={quoteattr(key)} value={quoteattr(text[key])}/>')
     out.append('</Language>')
     open(f'{ROOT}/skin/lang/{lang["Language_file"]}', 'w', encoding='utf-8').write('\n'.join(out) + '\n')
 print(len(seen), 'keys,', len(langs), 'files')
