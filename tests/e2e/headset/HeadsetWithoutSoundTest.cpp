@@ -14,6 +14,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "device/registry/ModelRegistry.h"
 #include "engines/headset/TorvanelHS6533Device.h"
+#include "tests/e2e/headset/PanelBounds.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
@@ -154,19 +155,12 @@ protected:
         return server_.Query(argv);
     }
 
-    static std::string Describe(const QRect& r) {
-        return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
-    }
-    // Where a control lies in the window, and whether all of it is inside the window and its panel.
-    QRect Place(DuiLib::CControlUI* control) const {
-        const DuiLib::RECT r = control->GetPos();
-        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-    }
+    // Whether all of a control is inside the window and its panel.
     void ExpectInView(DuiLib::CControlUI* control, DuiLib::CControlUI* panel) {
         const QRect window(QPoint(0, 0), window_->GetHostWidget()->size());
         EXPECT_TRUE(control->IsVisible()) << control->GetName();
-        EXPECT_TRUE(window.contains(Place(control))) << control->GetName() << " " << Describe(Place(control)) << " window " << Describe(window);
-        EXPECT_TRUE(Place(panel).contains(Place(control))) << control->GetName() << " " << Describe(Place(control)) << " panel " << Describe(Place(panel));
+        EXPECT_TRUE(window.contains(PlaceOf(control))) << control->GetName() << " " << Describe(PlaceOf(control));
+        EXPECT_TRUE(PlaceOf(panel).contains(PlaceOf(control))) << control->GetName() << " " << Describe(PlaceOf(control));
     }
     CTorvanelHS6533Device* PlugOpenAndConnect() {
         PlugHeadset();
@@ -212,7 +206,7 @@ TEST_F(HeadsetSettingRefusedTest, SettingRefusedNoticeMovesNothingAndGoesWhenItN
                           "6533_MicIn_slider", "6533_MicMoniter_slider"};
     std::map<std::string, QRect> before;
     for (const char* name : kept) {
-        before[name] = Place(engine.FindSubControl(name));
+        before[name] = PlaceOf(engine.FindSubControl(name));
         ExpectInView(engine.FindSubControl(name), panel);
     }
 
@@ -222,7 +216,7 @@ TEST_F(HeadsetSettingRefusedTest, SettingRefusedNoticeMovesNothingAndGoesWhenItN
     EXPECT_TRUE(Shows(notice, kAudioFailedKey)) << notice->GetText();
     Pump(50);
     for (const char* name : kept) {
-        EXPECT_EQ(Place(engine.FindSubControl(name)), before[name]) << name;
+        EXPECT_EQ(PlaceOf(engine.FindSubControl(name)), before[name]) << name;
         ExpectInView(engine.FindSubControl(name), panel);
     }
     ExpectInView(notice, panel);
@@ -358,15 +352,7 @@ TEST_F(HeadsetSettingRefusedTest, TabScreenshotsInEnglishAndChineseAtBothScales)
                 DuiLib::CControlUI* panel = engine->FindSubControl(tab.panel);
                 ASSERT_NE(panel, nullptr);
                 ASSERT_TRUE(panel->IsVisible());
-                const QRect window(QPoint(0, 0), window_->GetHostWidget()->size());
-                panel->VisitTree([&](DuiLib::CControlUI* control) {
-                    // Controls of a hidden part are never laid out: their place is empty.
-                    if (control->IsVisible() && control != panel && control->GetName() != "" && !Place(control).isEmpty()) {
-                        EXPECT_TRUE(window.contains(Place(control)) && Place(panel).contains(Place(control)))
-                            << control->GetName() << " " << Describe(Place(control)) << " panel " << Describe(Place(panel));
-                    }
-                    return true;
-                });
+                ExpectPanelInWindow(panel, *window_->GetHostWidget());
                 Screenshot(std::string("journey_headset_") + tab.shot + "_" + language + "_" + std::to_string(dpi));
             }
         }
