@@ -212,7 +212,8 @@ int32_t HeadsetAudio::Count(int32_t list, int32_t* count) {
     *count = 0;
     if (list != conflib::kPlaybackList && list != conflib::kCaptureList) return kBadArgument;
     if (!connected_) return kNotConnected;
-    if (Reconnected()) FollowDevices();
+    // Asked often (the engine watches for the sound card): never waits to connect again.
+    if (server_.Ready()) FollowDevices();
     const Endpoint& endpoint = list == conflib::kPlaybackList ? playback_ : capture_;
     *count = endpoint.present ? 1 : 0;
     return kOk;
@@ -221,7 +222,8 @@ int32_t HeadsetAudio::Count(int32_t list, int32_t* count) {
 int32_t HeadsetAudio::Describe(int32_t list, int32_t index, ConfLibDescriptor* descriptor) {
     if (!descriptor || (list != conflib::kPlaybackList && list != conflib::kCaptureList)) return kBadArgument;
     if (!connected_) return kNotConnected;
-    if (Reconnected()) FollowDevices();
+    // Asked often (the engine watches for the sound card): never waits to connect again.
+    if (server_.Ready()) FollowDevices();
     const Endpoint& endpoint = list == conflib::kPlaybackList ? playback_ : capture_;
     if (index != 0 || !endpoint.present) return kBadArgument;
     descriptor->word[0] = static_cast<uint32_t>(list);
