@@ -59,6 +59,7 @@ void CTorvanelHS6533Device::BindPage() {
 }
 
 void CTorvanelHS6533Device::OnConnected() {
+    audioConnected_ = false;
     LoadProfile();
     RefreshPage();
     StartPreview();
@@ -76,6 +77,7 @@ void CTorvanelHS6533Device::ConnectAudio() {
     }
     audio_->CheckEndpoints();
     BringAudioUp();
+    audioConnected_ = true;
     if (GetManager()) GetManager()->SetTimer(this, kSoundCardTimer, kSoundCardCheckMs);
 }
 
@@ -113,6 +115,12 @@ int CTorvanelHS6533Device::LoadProfile() {
                                             : profile_.GetEqValues(state_.EqType);
     gains_.resize(kEqBandCount, 0);
     customNames_ = profile_.GetCustomEqNames();
+    // Another profile chosen while the headset is connected: its audio settings are the ones that
+    // apply now (the caller refreshes the page).
+    if (audioConnected_ && audio_->EndpointsFound()) {
+        if (!ApplyProfileAudio()) TellAudioOutcome(false);
+        audio_->ReadState(state_, mutes_);
+    }
     return 1;
 }
 

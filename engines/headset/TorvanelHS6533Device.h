@@ -108,6 +108,7 @@ private:
     std::vector<std::string> customNames_;
     IVoice6533Panel* voicePanel_ = nullptr;
     IMagicPanel* magicPanel_ = nullptr;
+    bool audioConnected_ = false;  // the profile's audio went to the sound system at this connection
     CUiThreadQueue audioQueue_;
 };
 

@@ -252,6 +252,22 @@ TEST_F(HeadsetPage, ProfileAudioIsPutBackAtConnectionThenReadBack) {
     EXPECT_EQ(stored["MicMoniterSelect"].asInt(), 1);
     EXPECT_EQ(stored["MicMoniterValue"].asInt(), 40);
     EXPECT_EQ(stored["MicInValue"].asInt(), 30);
+
+    // Another profile chosen while connected (the profile strip loads it): its equaliser applies.
+    HeadsetSystemSetStages other = engine->AudioState();
+    other.EqType = 7;
+    other.MagicEnable = 0;
+    engine->Profile().SetSystemSetStages(other);
+    engine->SaveProfile();
+    const size_t beforeSwitch = confdouble_call_count();
+    engine->LoadProfile();
+    engine->RefreshPage();
+    written.clear();
+    for (const ConfDoubleCall& call : WritesFrom(beforeSwitch)) written[call.property] = call;
+    EXPECT_EQ(IntOf(written["EQ_Slider1"]), EqPresetGains(7)[0]);
+    EXPECT_EQ(IntOf(written["Enable_MAGICVOICE"]), 0);
+    EXPECT_EQ(voice_->ShownPreset(), 7);
+    EXPECT_FALSE(magic_->VoiceChangerOn());
 }
 
 TEST_F(HeadsetPage, PresetFiveSwitchesTheEqualiserOnThenWritesTenZeros) {
