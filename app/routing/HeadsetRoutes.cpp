@@ -1,8 +1,8 @@
 #include "app/routing/HeadsetRoutes.h"
 
 #include "toolkit/Button.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/Slider.h"
-#include "app/dialogs/MsgWnd.h"
 #include "app/routing/RouteHost.h"
 #include "device/registry/DeviceKinds.h"
 #include "engines/headset/TorvanelHS6533Device.h"
@@ -93,5 +93,4 @@ void RegisterHeadsetClasses() {
     RegisterHeadsetControls();
     RegisterMousePadControls();
     RegisterHeadsetPanels();
-    SetHeadsetMessageHandler([](const std::string& text) { ShowMessageBox(0, "", text, 96, 0, kMessageBoxNotice); });
 }

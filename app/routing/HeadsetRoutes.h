@@ -18,6 +18,5 @@ void HeadsetDeleteEqualiser(RouteCall& call);  // "hs_EQ_btn_delete"
 
 }  // namespace route
 
-// Registers the headset and mouse-pad engines and the headset panels with the control factory,
-// and shows the headset's start-up messages in the message box.
+// Registers the headset and mouse-pad engines and the headset panels with the control factory.
 void RegisterHeadsetClasses();

@@ -39,8 +39,17 @@ const std::array<int, kEqBandCount>& EqPresetGains(int preset) {
 
 void CTorvanelHS6533Device::StoreAudioState() { profile_.SetSystemSetStages(state_); }
 
+std::string CTorvanelHS6533Device::LastingAudioNotice() const {
+    if (!audio_->Started()) return {};  // not known before the headset connected
+    if (!audio_->LibraryLoaded()) return kAudioUnavailableKey;
+    if (audio_->InitFailed()) return kAudioNoServerKey;
+    if (!audio_->EndpointsFound()) return kAudioNoCardKey;
+    return {};
+}
+
 void CTorvanelHS6533Device::TellAudioOutcome(bool ok) {
-    const char* key = !AudioReady() ? kAudioUnavailableKey : ok ? "" : kAudioFailedKey;
+    std::string key = LastingAudioNotice();
+    if (key.empty() && !ok) key = kAudioFailedKey;
     if (voicePanel_) voicePanel_->ShowAudioNotice(key);
     if (magicPanel_) magicPanel_->ShowAudioNotice(key);
 }
@@ -66,6 +75,24 @@ const CTorvanelHS6533Device::CapturePath CTorvanelHS6533Device::kMonitor = {
     "AAVolumeScalarControl", 0, "AAMuteControl", &HeadsetSystemSetStages::MicMoniterValue,
     &HeadsetSystemSetStages::MicMoniterSelect, &AudioMuteFlags::monitor, &IVoice6533Panel::SetMonitorLevel,
     &IVoice6533Panel::SetMonitorOn};
+
+// The library keeps nothing from one run to the next: at connection the profile's equaliser,
+// voice changer and monitoring go to the sound system again. The microphone's own level and mute
+// stay as the sound server keeps them.
+bool CTorvanelHS6533Device::ApplyProfileAudio() {
+    if (!audio_->EndpointsFound()) return true;  // the notice says why nothing is applied
+    bool ok = true;
+    if (state_.EqType >= 1 && state_.EqType <= kCustomEqType) ok = WriteBands(gains_) && ok;
+    ok = audio_->WriteFloat(C, kMonitor.levelProperty, Fraction(state_.MicMoniterValue),
+                            ChannelArg::One(kMonitor.levelChannel)) && ok;
+    const int32_t monitorMuted = state_.MicMoniterSelect ? 0 : 1;
+    if (audio_->WriteInt(C, kMonitor.muteProperty, monitorMuted)) mutes_.monitor = monitorMuted;
+    else ok = false;
+    if (state_.MagicType >= 1 && state_.MagicType <= 4) ok = audio_->WriteInt(C, "MagicVoice_Selection", state_.MagicType - 1) && ok;
+    ok = audio_->WriteInt(C, "Enable_MAGICVOICE", state_.MagicEnable ? 1 : 0) && ok;
+    if (state_.MagicEnable) ok = audio_->WriteInt(C, "Enable_MICECHO", 0) && ok;
+    return ok;
+}
 
 void CTorvanelHS6533Device::SetLevel(const CapturePath& path, int level) {
     const bool ok = audio_->WriteFloat(C, path.levelProperty, Fraction(level), ChannelArg::One(path.levelChannel));
@@ -98,7 +125,7 @@ void CTorvanelHS6533Device::SetMonitorLevel(int level) { SetLevel(kMonitor, leve
 void CTorvanelHS6533Device::ToggleMicrophoneMute() { ToggleMute(kMicrophone); }
 void CTorvanelHS6533Device::ToggleMonitorMute() { ToggleMute(kMonitor); }
 
-void CTorvanelHS6533Device::WriteBands(const std::vector<int>& gains) {
+bool CTorvanelHS6533Device::WriteBands(const std::vector<int>& gains) {
     bool ok = audio_->WriteInt(P, "Enable_EQ_GFX", 1);
     for (int band = 0; band < kEqBandCount; ++band) {
         const int gain = gains[static_cast<size_t>(band)];
@@ -106,7 +133,7 @@ void CTorvanelHS6533Device::WriteBands(const std::vector<int>& gains) {
         if (voicePanel_) voicePanel_->SetBandSlider(band, gain);
         ok = audio_->WriteInt(P, BandProperty(band), gain) && ok;
     }
-    TellAudioOutcome(ok);
+    return ok;
 }
 
 void CTorvanelHS6533Device::SelectEqualiserPreset(int preset) {
@@ -120,7 +147,7 @@ void CTorvanelHS6533Device::SelectEqualiserPreset(int preset) {
     }
     if (preset < 1 || preset > kEqPresetCount) return;
     const auto& gains = EqPresetGains(preset);
-    WriteBands(std::vector<int>(gains.begin(), gains.end()));
+    TellAudioOutcome(WriteBands(std::vector<int>(gains.begin(), gains.end())));
     state_.EqType = preset;
     if (voicePanel_) {
         voicePanel_->ShowPreset(preset);
@@ -149,7 +176,7 @@ void CTorvanelHS6533Device::SetEqualiserBand(int band) {
 void CTorvanelHS6533Device::ApplyCustomEqualiser() {
     const int chosen = voicePanel_ ? voicePanel_->SelectedCustomIndex() : -1;
     if (chosen < 0) return;
-    WriteBands(profile_.GetCustomEqValues(chosen));
+    TellAudioOutcome(WriteBands(profile_.GetCustomEqValues(chosen)));
     state_.CustomEqSeletIndex = chosen;
     StoreAudioState();
     SaveProfile();

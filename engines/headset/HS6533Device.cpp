@@ -2,6 +2,8 @@
 #include "engines/headset/TorvanelHS6533Device.h"
 
 #include "toolkit/ControlFactory.h"
+#include "toolkit/Container.h"
+#include "toolkit/PaintManager.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/headset/HeadsetZoneReports.h"
 #include "platform/DebugOutput.h"
@@ -11,21 +13,13 @@ namespace {
 constexpr const char* kKeyPicture = "hs6533_device_key_light";
 constexpr uint32_t kZoneReportTimeoutMs = 100;
 
-CHeadsetAudio::MessageSink& MessageHandler() {
-    static CHeadsetAudio::MessageSink handler;
-    return handler;
-}
-
-void ShowStartupMessage(const std::string& text) {
-    if (MessageHandler())
-        MessageHandler()(text);
-    else
-        DebugOutput(text);
-}
+constexpr const char* kPanelSwitch = "device_key_function_switch";
+// While the headset is connected, how often the page asks whether its sound card came or went
+// (the library follows the sound server's device events, so the question costs no round trip).
+constexpr unsigned kSoundCardTimer = 0x6533;
+constexpr unsigned kSoundCardCheckMs = 1000;
 
 }  // namespace
-
-void SetHeadsetMessageHandler(CHeadsetAudio::MessageSink handler) { MessageHandler() = std::move(handler); }
 
 CTorvanelHS6533Device::CTorvanelHS6533Device()
     : CTorvanelLitAccessoryDevice(WaveStyle::Headset, kKindHeadset),
@@ -35,6 +29,7 @@ CTorvanelHS6533Device::CTorvanelHS6533Device()
 }
 
 CTorvanelHS6533Device::~CTorvanelHS6533Device() {
+    if (GetManager()) GetManager()->KillTimer(this, kSoundCardTimer);
     StopPreview();
     CloseEventInterface();
 }
@@ -64,11 +59,51 @@ void CTorvanelHS6533Device::BindPage() {
 }
 
 void CTorvanelHS6533Device::OnConnected() {
+    audioConnected_ = false;
     LoadProfile();
-    if (audio_->Started()) audio_->ReadState(state_, mutes_);
-    else audio_->Start(libraryPath_, ShowStartupMessage, state_, mutes_);  // reads the state too
     RefreshPage();
     StartPreview();
+    // The lighting never waits for the sound system, which may be missing or slow to answer.
+    audioQueue_.Post([this] { ConnectAudio(); });
+}
+
+void CTorvanelHS6533Device::ConnectAudio() {
+    if (!audio_->Started()) {
+        // The start-up reads the library's state, which is not the user's: the profile is (the
+        // library keeps nothing from one run to the next). What it cannot do shows in the page.
+        HeadsetSystemSetStages libraryState;
+        AudioMuteFlags libraryMutes;
+        audio_->Start(libraryPath_, [](const std::string& text) { DebugOutput(text); }, libraryState, libraryMutes);
+    }
+    audio_->CheckEndpoints();
+    BringAudioUp();
+    audioConnected_ = true;
+    if (GetManager()) GetManager()->SetTimer(this, kSoundCardTimer, kSoundCardCheckMs);
+}
+
+void CTorvanelHS6533Device::BringAudioUp() {
+    const bool applied = ApplyProfileAudio();
+    audio_->ReadState(state_, mutes_);
+    RefreshPage();
+    if (!applied) TellAudioOutcome(false);
+}
+
+void CTorvanelHS6533Device::FollowSoundCard() {
+    if (!commandChannel_.IsConnected()) {
+        if (GetManager()) GetManager()->KillTimer(this, kSoundCardTimer);
+        return;
+    }
+    if (!audio_->CheckEndpoints()) return;
+    if (audio_->EndpointsFound()) BringAudioUp();
+    else TellAudioOutcome(true);  // the notice says the sound card is missing
+}
+
+void CTorvanelHS6533Device::DoEvent(DuiLib::TEventUI& event) {
+    if (event.Type == DuiLib::UIEVENT_TIMER && event.wParam == kSoundCardTimer) {
+        FollowSoundCard();
+        return;
+    }
+    CTorvanelLitAccessoryDevice::DoEvent(event);
 }
 
 int CTorvanelHS6533Device::LoadProfile() {
@@ -80,6 +115,12 @@ int CTorvanelHS6533Device::LoadProfile() {
                                             : profile_.GetEqValues(state_.EqType);
     gains_.resize(kEqBandCount, 0);
     customNames_ = profile_.GetCustomEqNames();
+    // Another profile chosen while the headset is connected: its audio settings are the ones that
+    // apply now (the caller refreshes the page).
+    if (audioConnected_ && audio_->EndpointsFound()) {
+        if (!ApplyProfileAudio()) TellAudioOutcome(false);
+        audio_->ReadState(state_, mutes_);
+    }
     return 1;
 }
 
@@ -94,7 +135,7 @@ void CTorvanelHS6533Device::RefreshPage() {
     if (magicPanel_) {
         magicPanel_->ShowVoiceChanger(state_.MagicEnable != 0);
         magicPanel_->ShowVoice(state_.MagicType);
-        magicPanel_->ShowAudioNotice(AudioReady() ? "" : kAudioUnavailableKey);
+        magicPanel_->ShowAudioNotice(LastingAudioNotice());
     }
     if (!voicePanel_) return;
     voicePanel_->SetMicrophoneOn(state_.MicInSelect != 0);
@@ -107,7 +148,17 @@ void CTorvanelHS6533Device::RefreshPage() {
     voicePanel_->SelectCustomIndex(state_.CustomEqSeletIndex);
     voicePanel_->SetCustomMode(state_.EqType == kCustomEqType);
     ShowGains();
-    voicePanel_->ShowAudioNotice(AudioReady() ? "" : kAudioUnavailableKey);
+    voicePanel_->ShowAudioNotice(LastingAudioNotice());
+}
+
+void CTorvanelHS6533Device::ShowFunctionPage(int page) {
+    CTorvanelUSBDevice::ShowFunctionPage(page);
+    // A notice about the last setting belongs to the tab it was made on.
+    TellAudioOutcome(true);
+    if (page != kSurroundFunctionPage) return;
+    DuiLib::CControlUI* control = FindSubControl(kPanelSwitch);
+    auto* panels = control ? static_cast<DuiLib::CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
+    if (panels) panels->SelectItem(kSurroundPanelIndex);
 }
 
 void CTorvanelHS6533Device::ShowGains() {

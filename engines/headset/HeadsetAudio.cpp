@@ -64,14 +64,29 @@ void CHeadsetAudio::Start(const std::string& libraryPath, const MessageSink& mes
     if (started_) return;
     started_ = true;
     if (!library_.Load(libraryPath)) return;  // the audio side stays inactive, without a message
-    if (library_.Init() != 0 && message) message(kConfLibInitFailedText);
+    initFailed_ = library_.Init() != 0;
+    if (initFailed_ && message) message(kConfLibInitFailedText);
     library_.CreateDeviceList();
     if (library_.DeviceCount(kPlaybackList) == 0) return;
+    Discover(message);
+    ReadState(state, mutes);
+}
+
+void CHeadsetAudio::Discover(const MessageSink& message) {
     FindEndpoints();
     ProbeFeatures(capture_, message);
     ProbeFeatures(playback_, message);
     EnsureDefaults();
-    ReadState(state, mutes);
+    present_ = playback_.Kind() != 0 && capture_.Kind() != 0;
+}
+
+bool CHeadsetAudio::CheckEndpoints() {
+    if (!started_ || !library_.Loaded() || initFailed_) return false;
+    const bool present = library_.DeviceCount(kPlaybackList) > 0 && library_.DeviceCount(kCaptureList) > 0;
+    if (present == present_) return false;
+    if (present) Discover(nullptr);
+    else present_ = false;
+    return true;
 }
 
 void CHeadsetAudio::FindEndpoints() {

@@ -42,7 +42,7 @@ struct AudioMuteFlags {
 
 class CHeadsetAudio {
 public:
-    // Message boxes of the start-up ("ConfLibInit called failed!", "UpdateAPOAvailable failed!").
+    // Problems of the start-up ("ConfLibInit called failed!", "UpdateAPOAvailable failed!").
     using MessageSink = std::function<void(const std::string& text)>;
 
     CHeadsetAudio();
@@ -56,6 +56,14 @@ public:
                AudioMuteFlags& mutes);
     bool Started() const { return started_; }
     bool LibraryLoaded() const { return library_.Loaded(); }
+    // ConfLibInit failed: no sound server answered.
+    bool InitFailed() const { return initFailed_; }
+    // Both endpoints are there (the headset's sound card is present).
+    bool EndpointsFound() const { return present_; }
+    // The library follows the sound server's devices: this asks it whether the endpoints are
+    // there now, finds them when they came (a sound card that appeared after the headset's HID
+    // side, or was switched on again), and says whether that changed since the last look.
+    bool CheckEndpoints();
     // Endpoints were looked for (the playback list was not empty).
     bool EndpointsSearched() const { return endpointsSearched_; }
     const AudioEndpoint& Endpoint(AudioSide side) const { return side == AudioSide::Capture ? capture_ : playback_; }
@@ -69,6 +77,8 @@ public:
     bool Read(AudioSide side, const std::string& property, std::string& text, ChannelArg channel = ChannelArg::None());
 
 private:
+    // Endpoint choice, feature probe and defaults.
+    void Discover(const MessageSink& message);
     void FindEndpoints();
     void ProbeFeatures(AudioEndpoint& endpoint, const MessageSink& message);
     void EnsureDefaults();
@@ -77,7 +87,9 @@ private:
 
     CConfLibrary library_;
     bool started_ = false;
+    bool initFailed_ = false;
     bool endpointsSearched_ = false;
+    bool present_ = false;
     AudioEndpoint capture_;
     AudioEndpoint playback_;
     // Value and channel buffers of writes, of capture reads, and the value buffer of playback reads.

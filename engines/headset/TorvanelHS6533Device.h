@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/device/UiThreadQueue.h"
 #include "engines/headset/HeadsetAudio.h"
 #include "engines/headset/HeadsetPanels.h"
 #include "engines/headset/LitAccessoryDevice.h"
@@ -15,15 +16,18 @@
 
 inline constexpr int kEqPresetCount = 12;
 inline constexpr int kMaxCustomEqualisers = 20;
-// Text key the audio panels show when the audio library is missing or a setting failed.
+// Text keys of the notice the audio panels show: the audio library is missing, no sound server
+// answers, the headset's sound card is missing, or the sound system refused the last setting.
 inline constexpr const char* kAudioUnavailableKey = "hs_audio_unavailable";
+inline constexpr const char* kAudioNoServerKey = "hs_audio_no_server";
+inline constexpr const char* kAudioNoCardKey = "hs_audio_no_card";
 inline constexpr const char* kAudioFailedKey = "hs_audio_failed";
+// Settings page of the surround panel (the strip's "7.1" tab) and its place in the page's panels.
+inline constexpr int kSurroundFunctionPage = 8;
+inline constexpr int kSurroundPanelIndex = 3;
 
 // Band gains in dB of the stock presets 1..12.
 const std::array<int, kEqBandCount>& EqPresetGains(int preset);
-
-// Process-wide handler of the start-up message boxes; the default writes a debugger line.
-void SetHeadsetMessageHandler(CHeadsetAudio::MessageSink handler);
 
 class CTorvanelHS6533Device : public CTorvanelLitAccessoryDevice {
 public:
@@ -41,6 +45,8 @@ public:
     int LoadProfile() override;
     void RefreshPage() override;
     void SetModelIndex(int index) override;
+    void ShowFunctionPage(int page) override;
+    void DoEvent(DuiLib::TEventUI& event) override;
 
     // Own operations.
     void BindPage() override;
@@ -81,9 +87,17 @@ private:
     void ToggleMute(const CapturePath& path);
     void StoreAudioState();
     void ShowGains();
-    void WriteBands(const std::vector<int>& gains);
+    bool WriteBands(const std::vector<int>& gains);
     void TellAudioOutcome(bool ok);
-    bool AudioReady() const { return audio_->LibraryLoaded(); }
+    // What the audio side cannot do here, for as long as it lasts ("" when it works).
+    std::string LastingAudioNotice() const;
+    // Runs after the connect sequence, which never waits for the sound system.
+    void ConnectAudio();
+    bool ApplyProfileAudio();
+    // Puts the profile's audio settings on the sound system, reads them back and shows them.
+    void BringAudioUp();
+    // The headset's sound card came or went since the last look.
+    void FollowSoundCard();
 
     CHs6533Profiledata profile_;
     CHeadsetAudio* audio_;
@@ -94,6 +108,8 @@ private:
     std::vector<std::string> customNames_;
     IVoice6533Panel* voicePanel_ = nullptr;
     IMagicPanel* magicPanel_ = nullptr;
+    bool audioConnected_ = false;  // the profile's audio went to the sound system at this connection
+    CUiThreadQueue audioQueue_;
 };
 
 // Registers "TorvanelHS6533Device" with the control factory.

@@ -145,76 +145,85 @@ bool HeadsetAudio::Reconnected() {
     voiceModules_.clear();
     RemoveOrphans();
     // What the user had switched on comes back on the new server (where its devices are there).
-    if (!monitorMuted_ && MonitoringPossible()) StartMonitoring();
-    if (eqEnabled_ && plugins_.equaliser && playback_.present) RebuildEqualiser();
-    if (capture_.present) RebuildVoiceChanger();
+    RestoreEffects();
     return true;
 }
 
 int32_t HeadsetAudio::CreateDeviceList() {
     if (!connected_) return kNotConnected;
     if (!Reconnected()) return kServerFailed;
+    const int32_t result = FindHeadsetDevices();
+    if (result == kOk) ++generation_;
+    return result;
+}
+
+// Only the headset's own sink and source are endpoints: its settings never reach the computer's
+// other devices. A missing one is an endpoint that is not there (yet).
+int32_t HeadsetAudio::FindHeadsetDevices() {
+    seenDeviceEvents_ = server_.DeviceEvents();
     std::vector<DeviceInfo> sinks, sources;
     std::vector<CardInfo> cards;
-    ServerInfo info;
-    if (!server_.Sinks(&sinks) || !server_.Sources(&sources) || !server_.Cards(&cards) || !server_.Server(&info))
-        return kServerFailed;
+    if (!server_.Sinks(&sinks) || !server_.Sources(&sources) || !server_.Cards(&cards)) return kServerFailed;
     std::set<uint32_t> headsetCards;
     for (const CardInfo& card : cards)
         if (HasHeadsetIds(card.properties)) headsetCards.insert(card.index);
 
-    auto choose = [&](const std::vector<DeviceInfo>& devices, const std::string& defaultName, const Endpoint& before,
-                      uint32_t headsetKind, uint32_t defaultKind) {
+    auto choose = [&](const std::vector<DeviceInfo>& devices, uint32_t kind) {
         Endpoint chosen;
-        auto take = [&](const DeviceInfo& device, bool byIds) {
-            chosen.present = true;
-            chosen.name = device.name;
-            chosen.byUsbIds = byIds;
-            chosen.kind = byIds ? headsetKind : defaultKind;
-            chosen.channels = device.spec.channels;
-            chosen.rate = device.spec.rate;
-        };
+        chosen.kind = kind;
+        chosen.byUsbIds = true;
         for (const DeviceInfo& device : devices)
             if (!IsOwned(device) && !device.isMonitor && (HasHeadsetIds(device.properties) || headsetCards.count(device.card))) {
-                take(device, true);
-                return chosen;
+                chosen.present = true;
+                chosen.name = device.name;
+                chosen.channels = device.spec.channels;
+                chosen.rate = device.spec.rate;
+                break;
             }
-        // Our own filters become the default while they run; the device behind them stays the endpoint.
-        const DeviceInfo* fallback = nullptr;
-        for (const DeviceInfo& device : devices) {
-            if (IsOwned(device) || device.isMonitor) continue;
-            if (device.name == defaultName) fallback = &device;
-            else if (!fallback && before.present && device.name == before.name) fallback = &device;
-        }
-        if (fallback) take(*fallback, false);
         return chosen;
     };
-    const Endpoint playback = choose(sinks, info.defaultSink, playback_, conflib::kKindHeadsetOutput, conflib::kKindSpeakers);
-    const Endpoint capture = choose(sources, info.defaultSource, capture_, conflib::kKindMicrophone, conflib::kKindMicrophone);
-    if (playback.name != playback_.name || capture.name != capture_.name) {
-        // The filters and the loopback belong to the devices they were made for.
-        RemoveEffects();
-        monitorMuted_ = true;
-    }
+    const Endpoint playback = choose(sinks, conflib::kKindHeadsetOutput);
+    const Endpoint capture = choose(sources, conflib::kKindMicrophone);
+    const bool playbackChanged = playback.name != playback_.name;
+    const bool captureChanged = capture.name != capture_.name;
+    // The filters and the loopback belong to the devices they were made for; what is switched on
+    // is made again on the headset's devices when they are there.
+    if (playbackChanged || captureChanged) StopMonitoring();
+    if (playbackChanged) ForgetEqualiser();
+    if (captureChanged) RemoveVoiceChanger();
     playback_ = playback;
     capture_ = capture;
-    ++generation_;
+    if (playbackChanged || captureChanged) RestoreEffects();
     return kOk;
 }
 
-int32_t HeadsetAudio::Count(int32_t list, int32_t* count) const {
+void HeadsetAudio::FollowDevices() {
+    if (generation_ != 0 && server_.DeviceEvents() != seenDeviceEvents_) FindHeadsetDevices();
+}
+
+void HeadsetAudio::RestoreEffects() {
+    if (!monitorMuted_ && MonitoringPossible()) StartMonitoring();
+    if (eqEnabled_ && plugins_.equaliser && playback_.present && eqModule_ == PA_INVALID_INDEX) RebuildEqualiser();
+    if (capture_.present && voiceModules_.empty()) RebuildVoiceChanger();
+}
+
+int32_t HeadsetAudio::Count(int32_t list, int32_t* count) {
     if (!count) return kBadArgument;
     *count = 0;
     if (list != conflib::kPlaybackList && list != conflib::kCaptureList) return kBadArgument;
     if (!connected_) return kNotConnected;
+    // Asked often (the engine watches for the sound card): never waits to connect again.
+    if (server_.Ready()) FollowDevices();
     const Endpoint& endpoint = list == conflib::kPlaybackList ? playback_ : capture_;
     *count = endpoint.present ? 1 : 0;
     return kOk;
 }
 
-int32_t HeadsetAudio::Describe(int32_t list, int32_t index, ConfLibDescriptor* descriptor) const {
+int32_t HeadsetAudio::Describe(int32_t list, int32_t index, ConfLibDescriptor* descriptor) {
     if (!descriptor || (list != conflib::kPlaybackList && list != conflib::kCaptureList)) return kBadArgument;
     if (!connected_) return kNotConnected;
+    // Asked often (the engine watches for the sound card): never waits to connect again.
+    if (server_.Ready()) FollowDevices();
     const Endpoint& endpoint = list == conflib::kPlaybackList ? playback_ : capture_;
     if (index != 0 || !endpoint.present) return kBadArgument;
     descriptor->word[0] = static_cast<uint32_t>(list);
@@ -230,10 +239,12 @@ int32_t HeadsetAudio::Control(const ConfLibDescriptor& descriptor, Property prop
     if (!value || !*value) return kBadArgument;
     if (!connected_) return kNotConnected;
     if (!Reconnected()) return kServerFailed;
+    FollowDevices();
     const uint32_t list = descriptor.word[0];
     if (list > 1 || descriptor.word[2] != generation_ || generation_ == 0) return kBadArgument;
     const Endpoint& endpoint = list == conflib::kPlaybackList ? playback_ : capture_;
-    if (!endpoint.present || descriptor.word[1] != endpoint.kind) return kBadArgument;
+    if (descriptor.word[1] != endpoint.kind) return kBadArgument;
+    if (!endpoint.present) return kNoEndpoint;  // the headset's sound card went away
     const Side side = osconflib::Describe(property).side;
     if ((side == Side::Capture && list != conflib::kCaptureList) || (side == Side::Playback && list != conflib::kPlaybackList))
         return kBadArgument;
@@ -522,6 +533,13 @@ int32_t HeadsetAudio::RebuildEqualiser() {
     eqSink_ = sink;
     eqAlternate_ = !eqAlternate_;
     return kOk;
+}
+
+void HeadsetAudio::ForgetEqualiser() {
+    // The headset's output went away or changed: the filter in front of it goes too; the streams
+    // it held go wherever the server sends them.
+    Unload(&eqModule_);
+    eqSink_.clear();
 }
 
 void HeadsetAudio::RemoveEqualiser() {

@@ -40,8 +40,9 @@ public:
     int32_t Init();
     void UnInit();
     int32_t CreateDeviceList();
-    int32_t Count(int32_t list, int32_t* count) const;
-    int32_t Describe(int32_t list, int32_t index, ConfLibDescriptor* descriptor) const;
+    // Both follow the server's device events, as every call does.
+    int32_t Count(int32_t list, int32_t* count);
+    int32_t Describe(int32_t list, int32_t index, ConfLibDescriptor* descriptor);
     int32_t Control(const ConfLibDescriptor& descriptor, Property property, void** value, void** channel,
                     int32_t direction);
 
@@ -61,6 +62,11 @@ private:
 
     // Connects again when the server was restarted; false when there is none.
     bool Reconnected();
+    // The headset's own sink and source, looked up again after the server told of device changes.
+    int32_t FindHeadsetDevices();
+    void FollowDevices();
+    // What the user switched on is made on the headset's devices (after they came back).
+    void RestoreEffects();
     std::string FeatureText(const Endpoint& endpoint) const;
     // kOk, kNoEndpoint when the server has no device of that name, or kServerFailed.
     int32_t FindDevice(const std::string& name, bool source, DeviceInfo* info);
@@ -77,6 +83,7 @@ private:
     // Equaliser.
     int32_t RebuildEqualiser();
     void RemoveEqualiser();
+    void ForgetEqualiser();
     std::string EqualiserControls() const;
     // Voice changer.
     // The microphone's filters (voice changer, echo) as they are switched; none: removed.
@@ -96,6 +103,7 @@ private:
     PulseConnection server_;
     bool connected_ = false;
     uint32_t generation_ = 0;  // descriptors of an older device list are refused
+    uint64_t seenDeviceEvents_ = 0;
     Endpoint playback_;
     Endpoint capture_;
     FilterPlugins plugins_;

@@ -32,6 +32,10 @@ void OnContextState(pa_context*, void* userdata) { Wake(static_cast<pa_threaded_
 
 void OnOperationState(pa_operation*, void* userdata) { Wake(static_cast<pa_threaded_mainloop*>(userdata)); }
 
+void OnDeviceEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* userdata) {
+    ++*static_cast<std::atomic<uint64_t>*>(userdata);
+}
+
 std::map<std::string, std::string> ReadProperties(const pa_proplist* list) {
     std::map<std::string, std::string> properties;
     if (!list) return properties;
@@ -85,6 +89,15 @@ bool PulseConnection::Connect(std::string* error) {
             if (deadline) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
             if (!ready && timer.expired) MarkHung();
         }
+        if (ready) {
+            // Devices that come and go (a headset plugged in later, a sound card switched off).
+            pa_context_set_subscribe_callback(context_, OnDeviceEvent, &deviceEvents_);
+            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                  PA_SUBSCRIPTION_MASK_CARD);
+            if (pa_operation* operation = pa_context_subscribe(context_, mask, nullptr, nullptr))
+                pa_operation_unref(operation);
+            ++deviceEvents_;  // a new connection: whatever was seen before may be gone
+        }
         if (!ready && error) *error = pa_strerror(pa_context_errno(context_));
     }
     if (!ready) Disconnect();
@@ -104,6 +117,7 @@ void PulseConnection::Disconnect() {
     if (loop_) pa_threaded_mainloop_stop(loop_);
     if (context_) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
         pa_context_unref(context_);
         context_ = nullptr;

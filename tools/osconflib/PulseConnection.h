@@ -4,6 +4,7 @@
 // answer, at most a bounded time, so a caller is never stuck on a hung server.
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -67,6 +68,9 @@ public:
     bool Ready();
     // The last connection or request timed out less than `interval` ago.
     bool HungWithin(std::chrono::milliseconds interval) const;
+    // How many times the server said a sink, source or card came, changed or went: a caller
+    // that saw another count looks at the devices again.
+    uint64_t DeviceEvents() const { return deviceEvents_.load(); }
 
     bool Server(ServerInfo* info);
     bool Sinks(std::vector<DeviceInfo>* sinks);
@@ -103,6 +107,7 @@ private:
     void MarkHung();
 
     pa_context* context_ = nullptr;
+    std::atomic<uint64_t> deviceEvents_{0};  // counted on the mainloop thread
     bool hung_ = false;
     std::chrono::steady_clock::time_point hungSince_{};
 };

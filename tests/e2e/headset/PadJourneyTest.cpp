@@ -7,7 +7,10 @@
 #include "app/devicelist/DeviceList.h"
 #include "device/registry/ModelRegistry.h"
 #include "engines/mousepad/TorvanelMousePadDevice.h"
+#include "tests/e2e/headset/PanelBounds.h"
 #include "tests/e2e/journey/JourneyFixture.h"
+#include "toolkit/PaintManager.h"
+#include "toolkit/ResourceManager.h"
 #include "toolkit/Slider.h"
 #include "tools/zorv-emulator/HeadsetEmulator.h"
 #include "tools/zorv-emulator/MousePadProduct.h"
@@ -98,6 +101,35 @@ TEST_F(PadJourneyTest, PadPageStreamsItsFramesAndWritesItsSettingsPage) {
         return std::count(read.begin(), read.end(), 0x05) >= 2;
     }, 3000));
     Screenshot("journey_mousepad_page");
+}
+
+// The pad's lighting page, single colour (the colour fields shown), in English and Chinese at the
+// interface scales of a 1366 x 768 and a 1920 x 1080 screen: nothing of the panel is cut.
+TEST_F(PadJourneyTest, LightingPageFitsInEnglishAndChineseAtBothScales) {
+    Open();
+    PlugPad();
+    ASSERT_TRUE(PumpUntil([&] {
+        CTorvanelMousePadDevice* engine = PadEngine();
+        return engine && engine->CommandChannel().IsConnected();
+    }, 8000)) << "the pad's page did not connect";
+    CTorvanelMousePadDevice* engine = PadEngine();
+    Pump(300);
+    DuiLib::CControlUI* panel = engine->FindSubControl("LightControlItem");
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(DuiLib::CResourceManager::GetInstance()->LoadLanguage(file));
+        DuiLib::CPaintManagerUI::ReloadAllText();
+        for (int dpi : {96, 144}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(dpi));
+            window_->ApplyInterfaceScale(dpi);
+            Pump(300);
+            ExpectPanelInWindow(panel, *window_->GetHostWidget());
+            Screenshot(std::string("journey_mousepad_lighting_") + language + "_" + std::to_string(dpi));
+        }
+    }
+    window_->ApplyInterfaceScale(96);
+    DuiLib::CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml");
+    DuiLib::CPaintManagerUI::ReloadAllText();
 }
 
 }  // namespace

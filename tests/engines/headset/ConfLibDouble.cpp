@@ -2,6 +2,7 @@
 #include "tests/engines/headset/ConfLibDouble.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -25,7 +26,23 @@ struct State {
     std::map<std::pair<uint32_t, std::string>, Answer> reads;
     std::map<std::pair<uint32_t, std::string>, int32_t> writes;
     std::vector<ConfDoubleCall> calls;
+    bool keepWrites = false;
 };
+
+// A written value as a read answers it: levels as fractions, everything else as an integer.
+std::string WrittenText(const std::string& property, const void* value) {
+    char text[32];
+    if (property.find("VolumeScalar") != std::string::npos) {
+        float level;
+        std::memcpy(&level, value, sizeof level);
+        std::snprintf(text, sizeof text, "%.6f", static_cast<double>(level));
+    } else {
+        int32_t integer;
+        std::memcpy(&integer, value, sizeof integer);
+        std::snprintf(text, sizeof text, "%d", integer);
+    }
+    return text;
+}
 
 State& Double() {
     static State state;
@@ -51,6 +68,12 @@ __attribute__((visibility("default"))) void confdouble_reset() {
     s.reads.clear();
     s.writes.clear();
     s.calls.clear();
+    s.keepWrites = false;
+}
+
+__attribute__((visibility("default"))) void confdouble_keep_writes(int32_t on) {
+    std::lock_guard<std::mutex> guard(Double().lock);
+    Double().keepWrites = on != 0;
 }
 
 __attribute__((visibility("default"))) void confdouble_set_init_result(int32_t result) {
@@ -132,7 +155,9 @@ __attribute__((visibility("default"))) int32_t PropertyControl(ConfLibDescriptor
     if (!value || !*value) return -1;
     if (direction == conflib::kWrite) {
         auto found = s.writes.find({descriptor.word[1], name});
-        return found == s.writes.end() ? 0 : found->second;
+        const int32_t result = found == s.writes.end() ? 0 : found->second;
+        if (result == 0 && s.keepWrites) s.reads[{descriptor.word[1], name}] = {WrittenText(name, *value), 0};
+        return result;
     }
     auto found = s.reads.find({descriptor.word[1], name});
     if (found == s.reads.end()) return -1;

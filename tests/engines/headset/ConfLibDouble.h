@@ -24,6 +24,9 @@ void confdouble_add_endpoint(int32_t list, uint32_t kind, uint32_t flag);
 void confdouble_set_answer(uint32_t kind, const char* property, const char* text, int32_t result);
 // Writes of the property on endpoints of this kind answer result (default 0).
 void confdouble_set_write_result(uint32_t kind, const char* property, int32_t result);
+// A successful write makes later reads of that property answer the written value, as the library
+// does while it runs (off after a reset).
+void confdouble_keep_writes(int32_t on);
 size_t confdouble_call_count();
 int32_t confdouble_call(size_t index, ConfDoubleCall* out);
 }

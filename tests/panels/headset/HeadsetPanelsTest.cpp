@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 
 #include "toolkit/Button.h"
@@ -106,6 +107,7 @@ protected:
         engine->UseAudio(&audio_, library);
         engine->InitPage();
         engine->OnConnected();  // the audio start-up waits for the headset
+        Pump();                 // and runs after the connect sequence
         voice_ = static_cast<CVoice6533ControlUI*>(Find("Voice6533ControlItem")->GetInterface(CVoice6533ControlUI::kClassName));
         magic_ = static_cast<CMagicControlUI*>(Find("MagicControlItem")->GetInterface(CMagicControlUI::kClassName));
         return engine;
@@ -171,11 +173,12 @@ TEST_F(HeadsetPage, MuteAndMonitoringToggleThroughTheLibrary) {
         int32_t value;
         bool panelOn;
     };
+    // The default profile has monitoring off, which the connection put on the sound system.
     const Step steps[] = {
         {&CTorvanelHS6533Device::ToggleMicrophoneMute, "MuteControl", 1, false},
         {&CTorvanelHS6533Device::ToggleMicrophoneMute, "MuteControl", 0, true},
-        {&CTorvanelHS6533Device::ToggleMonitorMute, "AAMuteControl", 1, false},
         {&CTorvanelHS6533Device::ToggleMonitorMute, "AAMuteControl", 0, true},
+        {&CTorvanelHS6533Device::ToggleMonitorMute, "AAMuteControl", 1, false},
     };
     for (const Step& step : steps) {
         const size_t before = confdouble_call_count();
@@ -189,7 +192,7 @@ TEST_F(HeadsetPage, MuteAndMonitoringToggleThroughTheLibrary) {
         EXPECT_EQ(on, step.panelOn) << step.property << " " << step.value;
     }
     EXPECT_EQ(engine->AudioState().MicInSelect, 1);
-    EXPECT_EQ(engine->AudioState().MicMoniterSelect, 1);
+    EXPECT_EQ(engine->AudioState().MicMoniterSelect, 0);
     // Monitoring level goes to channel 0.
     const size_t before = confdouble_call_count();
     engine->SetMonitorLevel(55);
@@ -198,6 +201,73 @@ TEST_F(HeadsetPage, MuteAndMonitoringToggleThroughTheLibrary) {
     EXPECT_STREQ(writes[0].property, "AAVolumeScalarControl");
     EXPECT_EQ(writes[0].channel[0], 0);
     EXPECT_EQ(StoredStages(*engine)["MicMoniterValue"].asInt(), 55);
+}
+
+TEST_F(HeadsetPage, ProfileAudioIsPutBackAtConnectionThenReadBack) {
+    // The library as after a restart: its own defaults, nothing of the user's; it then answers
+    // what it was given.
+    confdouble_set_answer(kMic, "Enable_MAGICVOICE", "0", 0);
+    confdouble_set_answer(kMic, "MagicVoice_Selection", "0", 0);
+    confdouble_set_answer(kMic, "AAMuteControl", "1", 0);
+    confdouble_set_answer(kMic, "AAVolumeScalarControl", "0.500000", 0);
+    confdouble_keep_writes(1);
+    CTorvanelHS6533Device* engine = Open();
+    ASSERT_NE(engine, nullptr);
+    HeadsetSystemSetStages mine = engine->AudioState();
+    mine.EqType = 3;
+    mine.MagicEnable = 1;
+    mine.MagicType = 2;
+    mine.MicMoniterSelect = 1;
+    mine.MicMoniterValue = 40;
+    engine->Profile().SetSystemSetStages(mine);
+    engine->SaveProfile();
+    confdouble_set_answer(kMic, "Enable_MAGICVOICE", "0", 0);
+    confdouble_set_answer(kMic, "AAMuteControl", "1", 0);
+
+    const size_t before = confdouble_call_count();
+    engine->OnConnected();
+    Pump();
+    std::map<std::string, ConfDoubleCall> written;
+    for (const ConfDoubleCall& call : WritesFrom(before)) written[call.property] = call;
+    EXPECT_EQ(IntOf(written["Enable_EQ_GFX"]), 1);
+    for (int band = 0; band < 10; ++band)
+        EXPECT_EQ(IntOf(written["EQ_Slider" + std::to_string(band + 1)]), EqPresetGains(3)[static_cast<size_t>(band)]);
+    EXPECT_FLOAT_EQ(FloatOf(written["AAVolumeScalarControl"]), 0.40f);
+    EXPECT_EQ(written["AAVolumeScalarControl"].channel[0], 0);
+    EXPECT_EQ(IntOf(written["AAMuteControl"]), 0);
+    EXPECT_EQ(IntOf(written["MagicVoice_Selection"]), 1);
+    EXPECT_EQ(IntOf(written["Enable_MAGICVOICE"]), 1);
+
+    // Read back, the panels show what is applied, and the next change keeps all of it.
+    EXPECT_EQ(voice_->ShownPreset(), 3);
+    EXPECT_TRUE(voice_->MonitorOn());
+    EXPECT_EQ(voice_->MonitorLevel(), 40);
+    EXPECT_TRUE(magic_->VoiceChangerOn());
+    EXPECT_EQ(magic_->ShownVoice(), 2);
+    engine->SetMicrophoneLevel(30);
+    const Json::Value stored = StoredStages(*engine);
+    EXPECT_EQ(stored["EqType"].asInt(), 3);
+    EXPECT_EQ(stored["MagicEnable"].asInt(), 1);
+    EXPECT_EQ(stored["MagicType"].asInt(), 2);
+    EXPECT_EQ(stored["MicMoniterSelect"].asInt(), 1);
+    EXPECT_EQ(stored["MicMoniterValue"].asInt(), 40);
+    EXPECT_EQ(stored["MicInValue"].asInt(), 30);
+
+    // Another profile chosen while connected (the profile strip loads it): its equaliser applies.
+    HeadsetSystemSetStages other = engine->AudioState();
+    other.EqType = 7;
+    other.MagicEnable = 0;
+    engine->Profile().SetSystemSetStages(other);
+    engine->SaveProfile();
+    const size_t beforeSwitch = confdouble_call_count();
+    engine->LoadProfile();
+    engine->RefreshPage();
+    written.clear();
+    for (const ConfDoubleCall& call : WritesFrom(beforeSwitch)) written[call.property] = call;
+    EXPECT_EQ(IntOf(written["EQ_Slider1"]), EqPresetGains(7)[0]);
+    EXPECT_EQ(IntOf(written["Enable_MAGICVOICE"]), 0);
+    EXPECT_EQ(voice_->ShownPreset(), 7);
+    EXPECT_FALSE(magic_->VoiceChangerOn());
 }
 
 TEST_F(HeadsetPage, PresetFiveSwitchesTheEqualiserOnThenWritesTenZeros) {
@@ -384,10 +454,14 @@ TEST(HeadsetScreenshots, EveryPanelInEnglishAndChineseAtTwoDpis) {
         const char* layout;
         const char* name;
         int functionPage;
+        const char* notice = "";  // shown on both audio panels
     };
     const Shot shots[] = {{kHeadsetLayout, "headset_lighting", 1},
                           {kHeadsetLayout, "headset_equaliser", 6},
+                          {kHeadsetLayout, "headset_equaliser_no_server", 6, kAudioNoServerKey},
                           {kHeadsetLayout, "headset_voice", 7},
+                          {kHeadsetLayout, "headset_voice_refused", 7, kAudioFailedKey},
+                          {kHeadsetLayout, "headset_surround", kSurroundFunctionPage},
                           {"XML/DeviceXml/mousepaddevice.xml", "mousepad", 1}};
     for (const char* language : {"en", "cn"}) {
         CResourceManager::GetInstance()->LoadLanguage(std::string("lang/lan_") + language + ".xml");
@@ -406,6 +480,12 @@ TEST(HeadsetScreenshots, EveryPanelInEnglishAndChineseAtTwoDpis) {
                 engine->LoadProfile();
                 engine->RefreshPage();
                 engine->ShowFunctionPage(shot.functionPage);
+                if (*shot.notice) {
+                    static_cast<CVoice6533ControlUI*>(engine->FindSubControl("Voice6533ControlItem")->GetInterface(
+                        CVoice6533ControlUI::kClassName))->ShowAudioNotice(shot.notice);
+                    static_cast<CMagicControlUI*>(engine->FindSubControl("MagicControlItem")->GetInterface(
+                        CMagicControlUI::kClassName))->ShowAudioNotice(shot.notice);
+                }
                 // As a click on the strip's tab does: the strip marks the page it shows.
                 if (CDeviceProfileUI* strip = FindProfilePanel(*engine)) strip->SelectSettingsTab(shot.functionPage);
                 for (int zone = 0; zone < engine->LightCount(); ++zone)
@@ -473,7 +553,8 @@ TEST_F(HeadsetPage, PanelNotificationsReachTheHeadsetThroughTheRoutingTables) {
         {"valuechanged", "6533_MicIn_slider", [&] { slider("6533_MicIn_slider", 42); }, "VolumeScalarControl", 42},
         {"valuechanged", "6533_MicMoniter_slider", [&] { slider("6533_MicMoniter_slider", 9); }, "AAVolumeScalarControl", 9},
         {"selectchanged", "6533_MicIn_option", [] {}, "MuteControl", 1},
-        {"selectchanged", "6533_MicMoniter_option", [] {}, "AAMuteControl", 1},
+        // Monitoring starts off (the default profile's, put on the sound system): a click switches it on.
+        {"selectchanged", "6533_MicMoniter_option", [] {}, "AAMuteControl", 0},
         {"selectchanged", "6533_eq_option_3", [&] { option("6533_eq_option_3", true); }, "Enable_EQ_GFX", 1},
         {"selectchanged", "6533_eq_option_4", [&] { option("6533_eq_option_4", false); }, nullptr, 0},
         {"valuechanged", "6533_eq_hz_slider_9", [&] { slider("6533_eq_hz_slider_9", -4); }, "EQ_Slider10", -4},

@@ -468,11 +468,12 @@ TEST_F(ConfLibTest, NothingIsLeftOnTheServer) {
     }
 }
 
-// Another server, where nothing carries the headset's ids and no filter plugin can be found: the
-// default devices are the endpoints, and the equaliser and the voice changer say they are not there.
-TEST(ConfLibFallbackTest, DefaultDevicesServeWithoutTheHeadsetAndMissingFiltersAreReported) {
+// Another server, where at first nothing carries the headset's ids and no filter plugin can be
+// found: the computer's own devices are never endpoints; the headset's sound card that comes later
+// is followed, through its going and coming back, and the filters it cannot have are reported.
+TEST(ConfLibHeadsetDevicesTest, OnlyTheHeadsetsOwnDevicesAreEndpointsAndTheyAreFollowed) {
     ASSERT_EQ(Library().Load(), "");
-    const fs::path folder = fs::path(std::getenv("ZORV_TEST_TMP") ? std::getenv("ZORV_TEST_TMP") : "/tmp/zorv-osconflib-tests") / "fallback";
+    const fs::path folder = fs::path(std::getenv("ZORV_TEST_TMP") ? std::getenv("ZORV_TEST_TMP") : "/tmp/zorv-osconflib-tests") / "follow";
     fs::remove_all(folder);
     fs::create_directories(folder / "no-plugins");
     // The server and the library both look for plugins here.
@@ -487,18 +488,38 @@ TEST(ConfLibFallbackTest, DefaultDevicesServeWithoutTheHeadsetAndMissingFiltersA
                                             "zorv_two");
     if (!reason.empty()) GTEST_SKIP() << reason;
     ASSERT_EQ(server.Tool({"pactl", "set-default-source", "zorv_mic"}), 0);
+    ASSERT_EQ(server.Tool({"pactl", "set-source-volume", "zorv_mic", "50%"}), 0);
     ASSERT_EQ(Library().init(), 0);
     ASSERT_EQ(Library().createList(), 0);
+    auto counts = [] {
+        int32_t playback = -1, capture = -1;
+        Library().count(conflib::kPlaybackList, &playback);
+        Library().count(conflib::kCaptureList, &capture);
+        return std::vector<int32_t>{playback, capture};
+    };
+    EXPECT_EQ(counts(), (std::vector<int32_t>{0, 0})) << "the default devices are not the headset's";
     ConfLibDescriptor playback{}, capture{};
+    EXPECT_NE(Library().byId(conflib::kCaptureList, 0, &capture), 0);
+
+    // The headset's sound card arrives: the same device list finds it.
+    const std::string ids = "device.vendor.id=0c76 device.product.id=1630";
+    std::string loaded;
+    ASSERT_EQ(server.Tool({"pactl", "load-module", "module-null-sink", "sink_name=zorv_headset",
+                           "sink_properties='" + ids + "'"}), 0);
+    ASSERT_EQ(server.Tool({"pactl", "load-module", "module-remap-source", "master=zorv_headset.monitor",
+                           "source_name=zorv_headset_mic", "source_properties='" + ids + "'"}, 10000, &loaded), 0);
+    const std::string micModule = loaded.substr(0, loaded.find('\n'));
+    ASSERT_TRUE(testsupport::SoundServer::Sleeping([&] { return counts() == std::vector<int32_t>{1, 1}; }, 5000));
     ASSERT_EQ(Library().byId(conflib::kPlaybackList, 0, &playback), 0);
     ASSERT_EQ(Library().byId(conflib::kCaptureList, 0, &capture), 0);
-    EXPECT_EQ(playback.word[1], conflib::kKindSpeakers);
+    EXPECT_EQ(playback.word[1], conflib::kKindHeadsetOutput);
     EXPECT_EQ(capture.word[1], conflib::kKindMicrophone);
     EXPECT_EQ(Write(capture, "VolumeScalarControl", 0.37f, -1), 0);
-    EXPECT_EQ(Percents(server.Query({"pactl", "get-source-volume", "zorv_mic"})), (std::vector<int>{37, 37}));
+    EXPECT_EQ(Percents(server.Query({"pactl", "get-source-volume", "zorv_headset_mic"})), (std::vector<int>{37, 37}));
+    EXPECT_EQ(Percents(server.Query({"pactl", "get-source-volume", "zorv_mic"})), (std::vector<int>{50, 50}));
     std::string text;
     ASSERT_EQ(Read(playback, "GetSupportFeature", &text), 0);
-    EXPECT_EQ(text.substr(text.find(',') + 1, 2), "0,") << "field 1 says the device was not found by its ids";
+    EXPECT_EQ(text.substr(text.find(',') + 1, 2), "1,") << "field 1 says the device was found by its ids";
     EXPECT_EQ(std::stoul(text) & 0x20000, 0u) << text;
     // Kept and reported as failed, on write and on read; nothing is loaded.
     EXPECT_EQ(Write(playback, "Enable_EQ_GFX", 1), 4);
@@ -512,6 +533,18 @@ TEST(ConfLibFallbackTest, DefaultDevicesServeWithoutTheHeadsetAndMissingFiltersA
     EXPECT_EQ(Read(capture, "Enable_MAGICVOICE", &text), 4);
     EXPECT_EQ(text, "1");
     EXPECT_EQ(server.Query({"pactl", "list", "short", "modules"}).find("ladspa"), std::string::npos);
+
+    // Its microphone goes (the sound card switched off): calls say the device is gone and reach
+    // no other microphone; it comes back and the same descriptor reaches it again.
+    ASSERT_EQ(server.Tool({"pactl", "unload-module", micModule}), 0);
+    ASSERT_TRUE(testsupport::SoundServer::Sleeping([&] { return counts()[1] == 0; }, 5000));
+    EXPECT_EQ(Write(capture, "VolumeScalarControl", 0.2f, -1), 5);
+    EXPECT_EQ(Percents(server.Query({"pactl", "get-source-volume", "zorv_mic"})), (std::vector<int>{50, 50}));
+    ASSERT_EQ(server.Tool({"pactl", "load-module", "module-remap-source", "master=zorv_headset.monitor",
+                           "source_name=zorv_headset_mic", "source_properties='" + ids + "'"}), 0);
+    ASSERT_TRUE(testsupport::SoundServer::Sleeping([&] { return counts()[1] == 1; }, 5000));
+    EXPECT_EQ(Write(capture, "VolumeScalarControl", 0.2f, -1), 0);
+    EXPECT_EQ(Percents(server.Query({"pactl", "get-source-volume", "zorv_headset_mic"})), (std::vector<int>{20, 20}));
     Library().uninit();
 }
 
@@ -520,8 +553,10 @@ TEST(ConfLibRestartTest, CallsAfterAServerRestartReachTheNewServer) {
     ASSERT_EQ(Library().Load(), "");
     const fs::path folder = fs::path(std::getenv("ZORV_TEST_TMP") ? std::getenv("ZORV_TEST_TMP") : "/tmp/zorv-osconflib-tests") / "restart";
     fs::remove_all(folder);
-    const std::vector<std::string> modules = {"module-null-sink sink_name=zorv_out",
-                                              "module-remap-source master=zorv_out.monitor source_name=zorv_mic"};
+    const std::string ids = "device.vendor.id=0c76 device.product.id=1630";
+    const std::vector<std::string> modules = {"module-null-sink sink_name=zorv_out sink_properties='" + ids + "'",
+                                              "module-remap-source master=zorv_out.monitor source_name=zorv_mic "
+                                              "source_properties='" + ids + "'"};
     testsupport::SoundServer server;
     std::string reason = server.Start(folder, folder / "run", modules, "zorv_out");
     if (!reason.empty()) GTEST_SKIP() << reason;
@@ -554,9 +589,11 @@ TEST(ConfLibRestartTest, AHungServerCostsOneTimeOut) {
     const fs::path folder = fs::path(std::getenv("ZORV_TEST_TMP") ? std::getenv("ZORV_TEST_TMP") : "/tmp/zorv-osconflib-tests") / "hung";
     fs::remove_all(folder);
     testsupport::SoundServer server;
+    const std::string ids = "device.vendor.id=0c76 device.product.id=1630";
     const std::string reason = server.Start(folder, folder / "run",
-                                            {"module-null-sink sink_name=zorv_out",
-                                             "module-remap-source master=zorv_out.monitor source_name=zorv_mic"},
+                                            {"module-null-sink sink_name=zorv_out sink_properties='" + ids + "'",
+                                             "module-remap-source master=zorv_out.monitor source_name=zorv_mic "
+                                             "source_properties='" + ids + "'"},
                                             "zorv_out");
     if (!reason.empty()) GTEST_SKIP() << reason;
     ASSERT_EQ(server.Tool({"pactl", "set-default-source", "zorv_mic"}), 0);
