@@ -1,5 +1,7 @@
 #include "app/dialogs/MsgWnd.h"
 
+#include "app/dialogs/WindowTitle.h"
+
 #include <algorithm>
 
 #include "toolkit/Button.h"
@@ -80,6 +82,7 @@ int ShowMessageBox(HWND parent, const std::string& title, const std::string& tex
                    int buttons) {
     auto* box = new CMsgWnd();
     box->Create(parent, "msgwnd", WS_POPUP, WS_EX_TOOLWINDOW);
+    SetWindowTitleKey(*box, "msg_window_title");
     if (!box->FindControl("confirm_btn")) {
         // Without its layout the box could never be answered: it closes at once as "not confirmed".
         DebugOutput("MsgWnd: layout XML_MSG has no confirm_btn");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <signal.h>
@@ -23,6 +24,8 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
 #include "app/shell/SystemPower.h"
+#include "app/skins/SkinFrame.h"
+#include "update/setwnd/SetWnd.h"
 #include "platform/DebugOutput.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 
@@ -344,4 +347,171 @@ TEST_F(MainWndTest, TrayMenuScreenshotsInEnglishAndChineseAt96And144Dpi) {
         }
     }
     CResourceManager::GetInstance()->ResetTextMap();
+}
+
+namespace {
+
+// A real press and release where the user would click: the middle of the control, delivered to
+// whatever widget is under that point of the window.
+void ClickWhereTheUserDoes(CWindowWnd& window, CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsVisible()) << control->GetName();
+    const RECT r = control->GetPos();
+    QWidget* host = window.GetHostWidget();
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* target = host->childAt(at);
+    if (!target) target = host;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(host, at));
+    Pump(50);
+}
+
+CSkinFrame* OpenChooser(CMainWnd& w) {
+    ClickWhereTheUserDoes(w, w.FindControl("skinbtn"));
+    PumpUntil([] { return CSkinFrame::OpenWindow() != 0; });
+    return static_cast<CSkinFrame*>(FromHandle(CSkinFrame::OpenWindow()));
+}
+
+CControlUI* NthInChooser(CSkinFrame& chooser, const std::string& name, int n) {
+    int i = 0;
+    CControlUI* found = nullptr;
+    chooser.GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
+        if (c->GetName() == name && i++ == n) found = c;
+        return !found;
+    });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(MainWndTest, CloseButtonAlsoClosesTheSkinChooser) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    ASSERT_NE(OpenChooser(w), nullptr);
+    const HWND chooser = CSkinFrame::OpenWindow();
+    ClickWhereTheUserDoes(w, Find("closebtn"));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(chooser); }));
+    EXPECT_FALSE(Shown());
+}
+
+// With a keyboard's page in view, each kind of skin shows on the page at once and again after a
+// restart; the chooser marks the chosen one.
+TEST_F(MainWndTest, SkinShowsOnTheDevicePageAndSurvivesARestart) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    PlugKeyboard();
+    CMainWnd* w = &Open();
+    ASSERT_TRUE(PumpUntil([&] { return w->PresentDeviceCount() == 1 && Shown(); }));
+    Pump(300);
+    // Inside the page's own margin, below the panels: nothing but the page's background.
+    auto probe = [&] {
+        const RECT page = Find("page_area")->GetPos();
+        const QPoint at(page.left + 6, page.bottom - 4);
+        return w->GetHostWidget()->grab().toImage().pixelColor(at);
+    };
+    const QColor shipped = probe();
+
+    CSkinFrame* chooser = OpenChooser(*w);
+    ASSERT_NE(chooser, nullptr);
+    ClickWhereTheUserDoes(*chooser, NthInChooser(*chooser, "skin_image_btn", 3));
+    EXPECT_NE(probe(), shipped) << "an offered image shows on the page";
+
+    ClickWhereTheUserDoes(*chooser, chooser->FindControl("skin_color"));
+    CControlUI* swatch = NthInChooser(*chooser, "skin_color_btn", 7);
+    ASSERT_NE(swatch, nullptr);
+    const QColor colour = QColor::fromRgba(swatch->GetBkColor());
+    ClickWhereTheUserDoes(*chooser, swatch);
+    EXPECT_EQ(probe(), colour);
+    EXPECT_EQ(swatch->GetBorderColor(), 0xFF00C2FFu) << "the chosen swatch is marked";
+    chooser->Close();
+    Pump(100);
+
+    // Screenshots of the skinned page in both languages at both scales.
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        CPaintManagerUI::ReloadAllText();
+        for (const int dpi : {96, 144}) {
+            w->ApplyInterfaceScale(dpi);
+            Pump(200);
+            const QString path = QString("%1/main_skin_colour_%2_%3.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi);
+            EXPECT_TRUE(w->GetHostWidget()->grab().toImage().save(path));
+        }
+    }
+    CResourceManager::GetInstance()->ResetTextMap();
+    w->ApplyInterfaceScale(96);
+
+    // The next start shows the same colour.
+    w->Close(IDOK);
+    Pump(100);
+    window_.reset();
+    w = &Open();
+    ASSERT_TRUE(PumpUntil([&] { return w->PresentDeviceCount() == 1 && Shown(); }, 5000));
+    Pump(300);
+    EXPECT_EQ(probe(), colour);
+}
+
+TEST_F(MainWndTest, DisplayChangeAppliesTheScaleAgain) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    // The offscreen screen is smaller than 1500 x 960: a display change brings 96 back.
+    const struct {
+        bool shown;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        w.ShowWindow(c.shown);
+        w.ApplyInterfaceScale(144);
+        ASSERT_EQ(w.Dpi(), 144);
+        SendMessage(w.GetHWND(), AppMsg::kDisplayChanged, 0, 0);
+        EXPECT_EQ(w.Dpi(), 96);
+        EXPECT_EQ(w.GetHostWidget()->width(), 1000);
+        EXPECT_EQ(Shown(), c.shown) << "the window stays as it was";
+    }
+    // Asleep, the change waits.
+    w.ApplyInterfaceScale(144);
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessage(w.GetHWND(), AppMsg::kDisplayChanged, 0, 0);
+    EXPECT_EQ(w.Dpi(), 144);
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+}
+
+TEST_F(MainWndTest, GameMessagesAreDroppedWhileAsleep) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    const UINT gameStart = RegisterWindowMessage("Game_Start");
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessage(w.GetHWND(), gameStart, 0, 1);
+    EXPECT_FALSE(log_.Contains("main window: game message"));
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    SendMessage(w.GetHWND(), gameStart, 0, 1);
+    EXPECT_TRUE(log_.Contains("main window: game message 0 1"));
+}
+
+TEST_F(MainWndTest, SettingsBadgeOnlyForAnOfferedUpdate) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    auto* button = static_cast<CButtonUI*>(Find("setbtn")->GetInterface("Button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetForeImage().empty());
+    SendMessage(w.GetHWND(), AppMsg::kShowSetButtonBadge, 0, 0);
+    EXPECT_FALSE(button->GetForeImage().empty());
+    SendMessage(w.GetHWND(), AppMsg::kClearSetButtonImage, 0, 0);
+    EXPECT_TRUE(button->GetForeImage().empty());
+}
+
+TEST_F(MainWndTest, SettingsWindowHasAHumanTitleInTheCurrentLanguage) {
+    setenv("ZORV_UPDATE_URL", "http://127.0.0.1:1", 1);
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    for (const auto& [file, title] : {std::pair{"lang/lan_en.xml", "Settings – Zorv Wired Manager"},
+                                      std::pair{"lang/lan_cn.xml", "设置 – Zorv 有线管理器"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        ClickWhereTheUserDoes(w, Find("setbtn"));
+        ASSERT_TRUE(PumpUntil([] { return SettingsWindow() != 0; }));
+        auto* settings = static_cast<CSetWnd*>(FromHandle(SettingsWindow()));
+        EXPECT_EQ(settings->GetHostWidget()->windowTitle().toStdString(), title);
+        EXPECT_EQ(settings->GetTitle(), "SetWnd");
+        ASSERT_TRUE(PumpUntil([&] { return settings->IsCheckFinished(); }, 5000));
+        ClickWhereTheUserDoes(*settings, settings->FindControl("closebtn"));
+        ASSERT_TRUE(PumpUntil([] { return SettingsWindow() == 0; }, 5000));
+    }
+    CResourceManager::GetInstance()->ResetTextMap();
+    unsetenv("ZORV_UPDATE_URL");
 }

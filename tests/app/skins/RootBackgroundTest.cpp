@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/skins/RootBackground.h"
+#include "app/skins/SkinPainter.h"
 #include "app/skins/SkinObserver.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
 #include "toolkit/UIlib.h"
@@ -17,15 +18,19 @@ using namespace ToolkitTest;
 
 namespace {
 
-TEST(RootBackground, ColourImageAndResetReachTheRoot) {
+TEST(RootBackground, ColourImageAndResetReachTheRootOfEveryWindowAndThroughThePages) {
     CResourceManager::GetInstance()->LoadResource();
     RecordingWindow* window = OpenWindow("XML_MAIN");
     CControlUI* root = window->FindControl("root");
     ASSERT_NE(root, nullptr);
+    // A page painted in the base colour, as the device pages are, sits in the page area.
+    auto* page = new CVerticalLayoutUI();
+    page->SetBkColor(kBaseSurfaceColour);
+    static_cast<CContainerUI*>(window->FindControl("page_area")->GetInterface("Container"))->Add(page);
     EXPECT_EQ(root->GetBkImage(), kDefaultSkinImage);
     {
-        CRootBackground background(*window->GetPaintManager());
-        TheSkinObserver().AttachReceiver(&background);
+        CSkinPainter painter({false, 0, kDefaultSkinImage});
+        EXPECT_EQ(page->GetBkColor(), 0u) << "the page lets the skin through";
         const struct {
             SkinChangedParam param;
             DWORD colour;
@@ -41,10 +46,19 @@ TEST(RootBackground, ColourImageAndResetReachTheRoot) {
             EXPECT_EQ(root->GetBkColor(), step.colour);
             EXPECT_EQ(root->GetBkImage(), step.image);
         }
+        // A window shown after the choice takes it when it appears.
+        TheSkinObserver().Announce({true, 0xFF24182E, {}});
+        RecordingWindow* child = OpenWindow("AboutWnd.xml");
+        child->ShowWindow(true);
+        Pump();
+        EXPECT_EQ(child->FindControl("root")->GetBkColor(), 0xFF24182Eu);
+        EXPECT_EQ(painter.Current().colour, 0xFF24182Eu);
+        delete child;
+        Pump();
     }
-    // A receiver that is gone hears nothing more.
+    // A painter that is gone hears nothing more.
     TheSkinObserver().Announce({true, 0xFF00FF00, {}});
-    EXPECT_EQ(root->GetBkImage(), kDefaultSkinImage);
+    EXPECT_EQ(root->GetBkColor(), 0xFF24182Eu);
     delete window;
     Pump();
 }
