@@ -22,7 +22,8 @@ constexpr UINT kSkinFrameIcon = 128;
 constexpr int kImageTab = 0;
 constexpr int kColourTab = 1;
 
-constexpr DWORD kMarkColour = 0xFF00C2FF;
+// Light enough to stand out on every thumbnail and swatch, the accent-coloured one included.
+constexpr DWORD kMarkColour = 0xFFE8EAF0;
 constexpr int kMarkBorder = 2;
 constexpr DWORD kThumbnailBorderColour = 0xFF2A2F39;
 constexpr int kThumbnailBorder = 1;

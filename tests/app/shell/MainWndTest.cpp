@@ -420,7 +420,7 @@ TEST_F(MainWndTest, SkinShowsOnTheDevicePageAndSurvivesARestart) {
     const QColor colour = QColor::fromRgba(swatch->GetBkColor());
     ClickWhereTheUserDoes(*chooser, swatch);
     EXPECT_EQ(probe(), colour);
-    EXPECT_EQ(swatch->GetBorderColor(), 0xFF00C2FFu) << "the chosen swatch is marked";
+    EXPECT_EQ(swatch->GetBorderColor(), 0xFFE8EAF0u) << "the chosen swatch is marked";
     chooser->Close();
     Pump(100);
 

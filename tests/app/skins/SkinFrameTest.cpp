@@ -82,7 +82,7 @@ std::vector<std::string> Marked(CSkinFrame& frame) {
     std::vector<std::string> marked;
     frame.GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
         if ((c->GetName() == "skin_image_btn" || c->GetName() == "skin_color_btn") && c->GetBorderSize() == 2 &&
-            c->GetBorderColor() == 0xFF00C2FF)
+            c->GetBorderColor() == 0xFFE8EAF0)
             marked.push_back(c->GetName() == "skin_image_btn" ? c->GetUserData() : std::to_string(c->GetBkColor()));
         return true;
     });
@@ -264,6 +264,8 @@ TEST_F(SkinFrameTest, Screenshots) {
             Pump();
             for (const int tab : {0, 1}) {
                 frame_->FindControl(tab ? "skin_color" : "skin_image")->Activate();
+                // One choice per tab, so that the shot shows its mark.
+                Nth(tab ? "skin_color_btn" : "skin_image_btn", tab ? 8 : 1)->Activate();
                 Pump();
                 const QImage shot = frame_->GetHostWidget()->grab().toImage();
                 EXPECT_TRUE(shot.save(QString("%1/skin_%2_%3_%4.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi).arg(tab ? "colours" : "images")));
