@@ -206,6 +206,7 @@ LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     deviceList_.reset();
     if (busLink_) busLink_->Detach();
     DestroyChildWindows(*this);
+    CloseTrayNotice();
     trayIcon_.DeleteTrayIcon();
     g_mainWindow = 0;
     CPaintManagerUI::PostQuitMessage(0);

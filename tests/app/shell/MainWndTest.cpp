@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/dialogs/MsgWnd.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
@@ -27,6 +28,7 @@
 #include "app/skins/SkinFrame.h"
 #include "update/setwnd/SetWnd.h"
 #include "platform/DebugOutput.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 
 using namespace DuiLib;
@@ -514,4 +516,114 @@ TEST_F(MainWndTest, SettingsWindowHasAHumanTitleInTheCurrentLanguage) {
     }
     CResourceManager::GetInstance()->ResetTextMap();
     unsetenv("ZORV_UPDATE_URL");
+}
+
+TEST_F(MainWndTest, ClosingToTheTrayTellsOnceThatTheProgramGoesOnAndHowToQuit) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    CMainWnd* w = &Open();
+    ASSERT_TRUE(WaitShown());
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    ASSERT_TRUE(PumpUntil([&] { return w->TrayNotice() != 0; }));
+    EXPECT_FALSE(Shown());
+    auto* notice = static_cast<CMsgWnd*>(FromHandle(w->TrayNotice()));
+    EXPECT_TRUE(notice->GetHostWidget()->isVisible());
+    EXPECT_EQ(notice->FindControl("MessageText")->GetText(), CResourceManager::GetInstance()->GetText("main_tray_notice"));
+    EXPECT_FALSE(notice->FindControl("cancel_btn")->IsVisible());
+    ClickWhereTheUserDoes(*notice, notice->FindControl("confirm_btn"));
+    EXPECT_TRUE(PumpUntil([&] { return w->TrayNotice() == 0; }));
+
+    // Once: neither the next close nor the next start says it again.
+    w->TrayIcon().SimulateClick(false);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    Pump(200);
+    EXPECT_EQ(w->TrayNotice(), 0);
+    w->Close(IDOK);
+    Pump(100);
+    window_.reset();
+    w = &Open();
+    ASSERT_TRUE(WaitShown());
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    Pump(200);
+    EXPECT_EQ(w->TrayNotice(), 0);
+
+    // How the notice looks in both languages at both scales.
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        for (const int dpi : {96, 144}) {
+            const HWND shown = ShowNotice("main_tray_notice", dpi);
+            ASSERT_NE(shown, 0u);
+            Pump(100);
+            auto* box = static_cast<CMsgWnd*>(FromHandle(shown));
+            const QString path = QString("%1/tray_notice_%2_%3.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi);
+            EXPECT_TRUE(box->GetHostWidget()->grab().toImage().save(path));
+            box->Close(0);
+            Pump(50);
+        }
+    }
+    CPaintManagerUI::SetAllDPI(96);
+    CResourceManager::GetInstance()->ResetTextMap();
+}
+
+namespace {
+// The control of that name that is on screen now (every page has its own copy of a name).
+CControlUI* FindShown(CMainWnd& w, const std::string& name) {
+    CControlUI* found = nullptr;
+    w.GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
+        if (c->GetName() == name && c->GetWidget() && c->GetWidget()->isVisible()) found = c;
+        return !found;
+    });
+    return found;
+}
+}  // namespace
+
+// "Keyboard settings" on the system tab opens the running desktop's own keyboard settings, and
+// says so when the desktop has none.
+TEST_F(MainWndTest, KeyboardSettingsButtonOpensTheDesktopsToolOrSaysThereIsNone) {
+    const std::filesystem::path tools = dir_ / "tools";
+    std::filesystem::create_directories(tools);
+    const std::filesystem::path asked = dir_ / "asked.txt";
+    // Stand-ins for two desktops' tools: each writes its name and arguments.
+    for (const char* tool : {"gnome-control-center", "systemsettings"}) {
+        std::ofstream(tools / tool) << "#!/bin/sh\necho " << tool << " \"$@\" > " << asked << "\n";
+        std::filesystem::permissions(tools / tool, std::filesystem::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldDesktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::string savedDesktop = oldDesktop ? oldDesktop : "";
+    setenv("PATH", tools.c_str(), 1);
+    PlugKeyboard();
+    CMainWnd& w = Open();
+    ASSERT_TRUE(PumpUntil([&] { return w.PresentDeviceCount() == 1 && Shown(); }));
+    ClickWhereTheUserDoes(w, FindShown(w, "system_Op_tab"));
+    ASSERT_NE(FindShown(w, "windowdeviceset_0"), nullptr);
+
+    const struct {
+        const char* desktop;
+        const char* started;  // empty: none may be found
+    } cases[] = {{"KDE", "systemsettings kcm_keyboard"}, {"ubuntu:GNOME", "gnome-control-center keyboard"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(asked);
+        setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+        ClickWhereTheUserDoes(w, FindShown(w, "windowdeviceset_0"));
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(asked) && std::filesystem::file_size(asked) > 0; }))
+            << c.desktop;
+        std::string line;
+        std::getline(std::ifstream(asked) >> std::ws, line);
+        EXPECT_EQ(line, c.started) << c.desktop;
+    }
+
+    // Without any of the tools the user is told, instead of nothing happening.
+    std::filesystem::remove_all(tools);
+    std::string told;
+    DialogTest::WhenOpen("MsgWnd", [&](CPaintManagerUI* box) {
+        told = box->FindControl("MessageText")->GetText();
+        box->FindControl("confirm_btn")->Activate();
+    });
+    ClickWhereTheUserDoes(w, FindShown(w, "windowdeviceset_0"));
+    EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, CResourceManager::GetInstance()->GetText("system_input_settings_missing"));
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldDesktop) setenv("XDG_CURRENT_DESKTOP", savedDesktop.c_str(), 1);
+    else unsetenv("XDG_CURRENT_DESKTOP");
 }
