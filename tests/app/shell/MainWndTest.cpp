@@ -466,6 +466,14 @@ TEST_F(MainWndTest, DisplayChangeAppliesTheScaleAgain) {
         EXPECT_EQ(w.GetHostWidget()->width(), 1000);
         EXPECT_EQ(Shown(), c.shown) << "the window stays as it was";
     }
+    // A minimised window is restored for the new size, then put away as it was (not shown).
+    w.ShowWindow(true);
+    SendMessage(w.GetHWND(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(w.IsMinimized());
+    w.ApplyInterfaceScale(144);
+    EXPECT_FALSE(w.IsMinimized());
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(w.GetHostWidget()->width(), 1500);
     // Asleep, the change waits.
     w.ApplyInterfaceScale(144);
     SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
