@@ -1,12 +1,19 @@
 // The main window's side of a skin change, over the shipped main layout.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/language/InterfaceFonts.h"
 #include "app/skins/RootBackground.h"
 #include "app/skins/SkinPainter.h"
 #include "app/skins/SkinObserver.h"
@@ -74,6 +81,34 @@ TEST(RootBackground, EveryImageTheSkinsNameIsShipped) {
     EXPECT_EQ(images.size(), 7u);
     for (const std::string& image : images)
         EXPECT_TRUE(std::filesystem::is_regular_file(CPaintManagerUI::GetResourcePath() + image)) << image;
+}
+
+}  // namespace
+
+namespace {
+
+// A child window with an image skin, in both languages at both scales.
+TEST(RootBackground, ScreenshotsOfTheAboutWindowWithASkin) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    CResourceManager::GetInstance()->LoadResource();
+    CSkinPainter painter({false, 0, "dialogs/skin_bg_5.svg"});
+    for (const auto& [language, file, font] : {std::tuple{"en", "lang/lan_en.xml", "Noto Sans"},
+                                               std::tuple{"zh", "lang/lan_cn.xml", "Noto Sans CJK SC"}}) {
+        CResourceManager::GetInstance()->LoadLanguage(file);
+        RebuildInterfaceFonts(font);
+        for (const int dpi : {96, 144}) {
+            RecordingWindow* about = OpenWindow("AboutWnd.xml", 800, 572);
+            about->GetPaintManager()->SetDPI(dpi);
+            about->ShowWindow(true);
+            Pump();
+            EXPECT_EQ(about->FindControl("root")->GetBkImage(), "dialogs/skin_bg_5.svg");
+            const QString path = QString("%1/about_skin_image_%2_%3.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi);
+            EXPECT_TRUE(about->GetHostWidget()->grab().toImage().save(path));
+            delete about;
+            Pump();
+        }
+    }
+    CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml");
 }
 
 }  // namespace
