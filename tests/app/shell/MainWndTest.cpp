@@ -508,22 +508,30 @@ TEST_F(MainWndTest, SettingsBadgeOnlyForAnOfferedUpdate) {
 
 TEST_F(MainWndTest, SettingsWindowHasAHumanTitleInTheCurrentLanguage) {
     setenv("ZORV_UPDATE_URL", "http://127.0.0.1:1", 1);
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);  // the language choice is saved there
     CMainWnd& w = Open();
     ASSERT_TRUE(WaitShown());
-    for (const auto& [file, title] : {std::pair{"lang/lan_en.xml", "Settings – Zorv Wired Manager"},
-                                      std::pair{"lang/lan_cn.xml", "设置 – Zorv 有线管理器"}}) {
-        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
-        ClickWhereTheUserDoes(w, Find("setbtn"));
-        ASSERT_TRUE(PumpUntil([] { return SettingsWindow() != 0; }));
-        auto* settings = static_cast<CSetWnd*>(FromHandle(SettingsWindow()));
-        EXPECT_EQ(settings->GetHostWidget()->windowTitle().toStdString(), title);
-        EXPECT_EQ(settings->GetTitle(), "SetWnd");
-        ASSERT_TRUE(PumpUntil([&] { return settings->IsCheckFinished(); }, 5000));
-        ClickWhereTheUserDoes(*settings, settings->FindControl("closebtn"));
-        ASSERT_TRUE(PumpUntil([] { return SettingsWindow() == 0; }, 5000));
-    }
+    ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml"));
+    ClickWhereTheUserDoes(w, Find("setbtn"));
+    ASSERT_TRUE(PumpUntil([] { return SettingsWindow() != 0; }));
+    auto* settings = static_cast<CSetWnd*>(FromHandle(SettingsWindow()));
+    EXPECT_EQ(settings->GetHostWidget()->windowTitle().toStdString(), "Settings – Zorv Wired Manager");
+    EXPECT_EQ(settings->GetTitle(), "SetWnd") << "the window's own name stays";
+    ASSERT_TRUE(PumpUntil([&] { return settings->IsCheckFinished(); }, 5000));
+    // Choosing Chinese in the window retitles it at once.
+    auto* languages = static_cast<CComboUI*>(settings->FindControl("Language_combox_info")->GetInterface("Combo"));
+    ASSERT_NE(languages, nullptr);
+    ASSERT_EQ(languages->GetItemAt(0)->GetText(), "简体中文");
+    languages->SelectItem(0, false, true);
+    EXPECT_TRUE(PumpUntil([&] { return settings->GetHostWidget()->windowTitle().toStdString() == "设置 – Zorv 有线管理器"; }));
+    ClickWhereTheUserDoes(*settings, settings->FindControl("closebtn"));
+    ASSERT_TRUE(PumpUntil([] { return SettingsWindow() == 0; }, 5000));
     CResourceManager::GetInstance()->ResetTextMap();
     unsetenv("ZORV_UPDATE_URL");
+    if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(MainWndTest, ClosingToTheTrayTellsOnceThatTheProgramGoesOnAndHowToQuit) {
