@@ -158,7 +158,8 @@ void DevicePrevious(RouteCall& call) { call.host.SelectNeighbourDevice(false); }
 void DeviceNext(RouteCall& call) { call.host.SelectNeighbourDevice(true); }
 
 void SystemInputSettings(RouteCall& call) {
-    if (call.number != 0 && call.number != 1) return;
+    // The buttons sit on a device page's system tab.
+    if ((call.number != 0 && call.number != 1) || !call.host.ActiveDevice()) return;
     const bool mouse = call.number == 1;
     for (const bool ownDesktop : {true, false})
         for (const InputSettingsTool& tool : kInputSettingsTools)
