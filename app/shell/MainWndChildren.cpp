@@ -112,7 +112,7 @@ DuiLib::HWND SettingsWindowHandle() { return SettingsWindow(); }
 
 void WatchSkinChanges(CMainWnd&) {
     SkinPainter().reset();
-    SkinPainter() = std::make_unique<CSkinPainter>(ReadSkinChoice(SkinChoiceFilePath()));
+    SkinPainter() = std::make_unique<CSkinPainter>(ReadSkinChoice(SkinChoiceFilePath(), DuiLib::CPaintManagerUI::GetResourcePath()));
 }
 
 void DestroyChildWindows(CMainWnd&) {

@@ -4,7 +4,6 @@
 
 #include "platform/Folders.h"
 #include "store/JsonFile.h"
-#include "toolkit/PaintManager.h"
 
 namespace {
 constexpr const char kSection[] = "SKINIMAGE";
@@ -32,20 +31,14 @@ bool ParseColour(const std::string& text, DuiLib::DWORD& colour) {
     return true;
 }
 
-// A shipped image by its skin name, or a file of the user's own by its full path.
-bool ImageExists(const std::string& image) {
+// A shipped image by its skin name (below the skin folder), or a file of the user's own by its full path.
+bool ImageExists(const std::string& image, const std::string& skinFolder) {
     if (image.empty()) return false;
-    return FileExists(image.front() == '/' ? image : DuiLib::CPaintManagerUI::GetResourcePath() + image);
+    return FileExists(image.front() == '/' ? image : skinFolder + image);
 }
 
-SkinChangedParam DefaultSkin() { return SkinChangedParam{false, 0, kDefaultSkinImage}; }
-}  // namespace
-
-std::string SkinChoiceFilePath() { return LocalAppDataFolder() + kAppName + "/main.ini"; }
-
-bool IsDefaultSkin(const SkinChangedParam& choice) { return !choice.isColour && choice.image == kDefaultSkinImage; }
-
-bool WriteSkinChoice(const std::string& path, const SkinChangedParam& choice) {
+// Reads the file (a damaged one is kept aside), lets change() fill the section, writes it back.
+template <typename Change> bool ChangeSkinSection(const std::string& path, Change change) {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && !EnsureFolder(path.substr(0, slash + 1))) return false;
     Json::Value document = ReadJsonValue(path);
@@ -56,17 +49,33 @@ bool WriteSkinChoice(const std::string& path, const SkinChangedParam& choice) {
     }
     Json::Value& section = document[kSection];
     if (!section.isObject()) section = Json::Value(Json::objectValue);
-    if (choice.isColour) {
-        section["FLAGS"] = kFlagsColour;
-        section["COLOR"] = ColourText(choice.colour);
-    } else {
-        section["FLAGS"] = IsDefaultSkin(choice) ? kFlagsDefault : kFlagsImage;
-        section["IMAGE"] = choice.image;
-    }
+    change(section);
     return WriteJsonValue(path, document);
 }
 
-SkinChangedParam ReadSkinChoice(const std::string& path) {
+SkinChangedParam DefaultSkin() { return SkinChangedParam{false, 0, kDefaultSkinImage}; }
+}  // namespace
+
+std::string SkinChoiceFilePath() { return LocalAppDataFolder() + kAppName + "/main.ini"; }
+
+bool IsDefaultSkin(const SkinChangedParam& choice) { return !choice.isColour && choice.image == kDefaultSkinImage; }
+
+bool WriteSkinChoice(const std::string& path, const std::string& flags, const std::string& image) {
+    return ChangeSkinSection(path, [&](Json::Value& section) {
+        section["FLAGS"] = flags;
+        section["IMAGE"] = image;
+    });
+}
+
+bool WriteSkinChoice(const std::string& path, const SkinChangedParam& choice) {
+    if (!choice.isColour) return WriteSkinChoice(path, IsDefaultSkin(choice) ? kFlagsDefault : kFlagsImage, choice.image);
+    return ChangeSkinSection(path, [&](Json::Value& section) {
+        section["FLAGS"] = kFlagsColour;
+        section["COLOR"] = ColourText(choice.colour);
+    });
+}
+
+SkinChangedParam ReadSkinChoice(const std::string& path, const std::string& skinFolder) {
     const Json::Value document = ReadJsonValue(path);
     if (!document.isObject() || !document[kSection].isObject()) return DefaultSkin();
     const Json::Value& section = document[kSection];
@@ -74,7 +83,7 @@ SkinChangedParam ReadSkinChoice(const std::string& path) {
     if (flags == kFlagsColour) {
         SkinChangedParam colour{true, 0, {}};
         if (section["COLOR"].isString() && ParseColour(section["COLOR"].asString(), colour.colour)) return colour;
-    } else if (flags == kFlagsImage && section["IMAGE"].isString() && ImageExists(section["IMAGE"].asString())) {
+    } else if (flags == kFlagsImage && section["IMAGE"].isString() && ImageExists(section["IMAGE"].asString(), skinFolder)) {
         return SkinChangedParam{false, 0, section["IMAGE"].asString()};
     }
     return DefaultSkin();

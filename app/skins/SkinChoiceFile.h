@@ -11,8 +11,10 @@
 std::string SkinChoiceFilePath();
 // Creates the folder when missing; false when the file could not be written.
 bool WriteSkinChoice(const std::string& path, const SkinChangedParam& choice);
-// The saved choice. A missing or damaged file, an unknown flag, a bad colour or an own image file
-// that is gone give the default background.
-SkinChangedParam ReadSkinChoice(const std::string& path);
+// FLAGS and IMAGE as given.
+bool WriteSkinChoice(const std::string& path, const std::string& flags, const std::string& image);
+// The saved choice; shipped images are looked for below skinFolder. A missing or damaged file, an
+// unknown flag, a bad colour or an image file that is gone give the default background.
+SkinChangedParam ReadSkinChoice(const std::string& path, const std::string& skinFolder);
 // True for the layout's own background.
 bool IsDefaultSkin(const SkinChangedParam& choice);

@@ -87,7 +87,7 @@ void CSkinFrame::OnCreate() {
     m_pm.OnHostResized(host->width(), host->height());
     PlaceUnderAnchor();
     SetWindowTitleKey(*this, "skin_window_title");
-    const SkinChangedParam current = ReadSkinChoice(m_choiceFilePath);
+    const SkinChangedParam current = ReadSkinChoice(m_choiceFilePath, CPaintManagerUI::GetResourcePath());
     MarkChoice(current);
     ShowTab(current.isColour ? kColourTab : kImageTab);
     m_focusWatch = std::make_unique<FocusWatch>(this);

@@ -186,7 +186,7 @@ TEST_F(SkinFrameTest, SavedChoiceIsReadBackOrFallsBackToTheDefault) {
     for (const auto& c : cases) {
         std::filesystem::remove(iniPath_);
         if (!c.content.empty()) std::ofstream(iniPath_) << c.content;
-        const SkinChangedParam read = ReadSkinChoice(iniPath_);
+        const SkinChangedParam read = ReadSkinChoice(iniPath_, CPaintManagerUI::GetResourcePath());
         EXPECT_EQ(read.isColour, c.expected.isColour) << c.name;
         EXPECT_EQ(read.colour, c.expected.colour) << c.name;
         EXPECT_EQ(read.image, c.expected.image) << c.name;
@@ -194,7 +194,7 @@ TEST_F(SkinFrameTest, SavedChoiceIsReadBackOrFallsBackToTheDefault) {
     // What is written is read back.
     for (const SkinChangedParam& written : {SkinChangedParam{true, 0xFF2ECC71, {}}, SkinChangedParam{false, 0, own}}) {
         ASSERT_TRUE(WriteSkinChoice(iniPath_, written));
-        const SkinChangedParam read = ReadSkinChoice(iniPath_);
+        const SkinChangedParam read = ReadSkinChoice(iniPath_, CPaintManagerUI::GetResourcePath());
         EXPECT_EQ(read.isColour, written.isColour);
         EXPECT_EQ(read.colour, written.colour);
         EXPECT_EQ(read.image, written.image);
