@@ -1,5 +1,6 @@
 #include "app/dialogs/AboutWnd.h"
 
+#include "app/dialogs/WindowTitle.h"
 #include "app/language/LanguageSwitcher.h"
 #include "toolkit/Control.h"
 #include "toolkit/WindowMessages.h"
@@ -77,6 +78,7 @@ void ShowAbout(HWND mainWindow) {
     g_aboutWindow = about->Create(mainWindow, "  ", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kAboutWidth,
                                   kAboutHeight);
     about->SetVersionLine();
+    SetWindowTitleKey(*about, "about_window_title");
     about->CenterWindow();
     about->ShowModal();
 }

@@ -1,5 +1,7 @@
 #include "app/dialogs/MsgWnd.h"
 
+#include "app/dialogs/WindowTitle.h"
+
 #include <algorithm>
 
 #include "toolkit/Button.h"
@@ -76,22 +78,42 @@ void CMsgWnd::SetDPI(int dpi) {
     CPaintManagerUI::SetAllDPI(dpi);
 }
 
-int ShowMessageBox(HWND parent, const std::string& title, const std::string& text, int dpi, int textIsKey,
-                   int buttons) {
-    auto* box = new CMsgWnd();
+namespace {
+// A box with its texts, buttons and scale, centred; false when its layout is unusable (the box is
+// then already closing, and deletes itself once its queue runs).
+bool PrepareBox(CMsgWnd* box, HWND parent, const std::string& title, const std::string& text, int dpi, int textIsKey,
+                    int buttons) {
     box->Create(parent, "msgwnd", WS_POPUP, WS_EX_TOOLWINDOW);
+    SetWindowTitleKey(*box, "msg_window_title");
     if (!box->FindControl("confirm_btn")) {
         // Without its layout the box could never be answered: it closes at once as "not confirmed".
         DebugOutput("MsgWnd: layout XML_MSG has no confirm_btn");
         box->Close(0);
-        box->ShowModal();
-        return 0;
+        return false;
     }
     if (!title.empty()) box->SetTitle(title);
     if (!text.empty()) box->SetText(text, textIsKey != 0);
     box->SetDPI(dpi);
     box->SetButtons(buttons);
     box->CenterWindow();
+    return true;
+}
+}  // namespace
+
+int ShowMessageBox(HWND parent, const std::string& title, const std::string& text, int dpi, int textIsKey,
+                   int buttons) {
+    auto* box = new CMsgWnd();
+    if (!PrepareBox(box, parent, title, text, dpi, textIsKey, buttons)) {
+        box->ShowModal();
+        return 0;
+    }
     // The window deletes itself after its last message; only the result is used afterwards.
     return box->ShowModal() == 1 ? 1 : 0;
+}
+
+HWND ShowNotice(const std::string& textKey, int dpi) {
+    auto* box = new CMsgWnd();
+    if (!PrepareBox(box, 0, "", textKey, dpi, 1, kMessageBoxNotice)) return 0;
+    box->ShowWindow(true);
+    return box->GetHWND();
 }

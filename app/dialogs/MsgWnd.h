@@ -45,3 +45,6 @@ private:
 // layout has them when empty. Returns 1 when the user confirmed, 0 otherwise.
 int ShowMessageBox(DuiLib::HWND parent, const std::string& title, const std::string& text, int dpi, int textIsKey,
                    int buttons);
+// The same box with one button, shown without waiting for it and owned by no window (so that it
+// shows while the main window is hidden). Returns its handle, 0 when it could not be shown.
+DuiLib::HWND ShowNotice(const std::string& textKey, int dpi);

@@ -41,18 +41,37 @@ void StoreKeyboardStages(RouteCall& call, CTorvanelKeyboardDevice& keyboard, con
     keyboard.RefreshPage();
 }
 
-// Desktop tools that open the keyboard (0) or mouse (1) settings, tried in this order.
+// Desktop tools that open the keyboard (0) or mouse (1) settings. The running desktop's own
+// tool (XDG_CURRENT_DESKTOP names it) is tried first, then the others in this order.
 struct InputSettingsTool {
-    const char* program;
+    const char* desktop;
+    const char* keyboardProgram;
     const char* keyboardArgument;
+    const char* mouseProgram;
     const char* mouseArgument;
 };
 constexpr InputSettingsTool kInputSettingsTools[] = {
-    {"gnome-control-center", "keyboard", "mouse"},
-    {"systemsettings", "kcm_keyboard", "kcm_mouse"},
-    {"xfce4-keyboard-settings", "", ""},
-    {"xfce4-mouse-settings", "", ""},
+    {"GNOME", "gnome-control-center", "keyboard", "gnome-control-center", "mouse"},
+    {"KDE", "systemsettings", "kcm_keyboard", "systemsettings", "kcm_mouse"},
+    {"XFCE", "xfce4-keyboard-settings", "", "xfce4-mouse-settings", ""},
+    {"X-Cinnamon", "cinnamon-settings", "keyboard", "cinnamon-settings", "mouse"},
+    {"MATE", "mate-keyboard-properties", "", "mate-mouse-properties", ""},
 };
+constexpr int kMessageBoxNotice = 0;
+constexpr const char kNoInputSettingsTool[] = "system_input_settings_missing";
+
+bool RunsOnDesktop(const InputSettingsTool& tool) {
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts);
+    return desktops.contains(QString::fromLatin1(tool.desktop), Qt::CaseInsensitive);
+}
+
+// Started detached, so the window never waits for the settings tool.
+bool StartInputSettingsTool(const InputSettingsTool& tool, bool mouse) {
+    const QString program = QString::fromLatin1(mouse ? tool.mouseProgram : tool.keyboardProgram);
+    const QString argument = QString::fromLatin1(mouse ? tool.mouseArgument : tool.keyboardArgument);
+    if (QStandardPaths::findExecutable(program).isEmpty()) return false;
+    return QProcess::startDetached(program, argument.isEmpty() ? QStringList() : QStringList{argument});
+}
 
 }  // namespace
 
@@ -139,18 +158,14 @@ void DevicePrevious(RouteCall& call) { call.host.SelectNeighbourDevice(false); }
 void DeviceNext(RouteCall& call) { call.host.SelectNeighbourDevice(true); }
 
 void SystemInputSettings(RouteCall& call) {
-    if (call.number != 0 && call.number != 1) return;
+    // The buttons sit on a device page's system tab.
+    if ((call.number != 0 && call.number != 1) || !call.host.ActiveDevice()) return;
     const bool mouse = call.number == 1;
-    // Started detached, so the window never waits for the settings tool.
-    for (const InputSettingsTool& tool : kInputSettingsTools) {
-        const std::string argument = mouse ? tool.mouseArgument : tool.keyboardArgument;
-        if (argument.empty() && std::string(tool.program).find(mouse ? "mouse" : "keyboard") == std::string::npos) continue;
-        if (QStandardPaths::findExecutable(tool.program).isEmpty()) continue;
-        QStringList arguments;
-        if (!argument.empty()) arguments << QString::fromStdString(argument);
-        if (QProcess::startDetached(tool.program, arguments)) return;
-    }
+    for (const bool ownDesktop : {true, false})
+        for (const InputSettingsTool& tool : kInputSettingsTools)
+            if (RunsOnDesktop(tool) == ownDesktop && StartInputSettingsTool(tool, mouse)) return;
     DebugOutput(std::string("routing: no desktop tool for the ") + (mouse ? "mouse" : "keyboard") + " settings");
+    call.host.AskUser(kNoInputSettingsTool, kMessageBoxNotice);
 }
 
 }  // namespace route

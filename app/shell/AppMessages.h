@@ -37,12 +37,16 @@ inline constexpr DuiLib::UINT kDeviceArrival = 3090;
 inline constexpr DuiLib::UINT kDeviceRemoval = 3091;
 inline constexpr DuiLib::UINT kOpenSettingsAtSide = 3093;
 inline constexpr DuiLib::UINT kClearSetButtonImage = 3094;
+// The settings window found an update: the settings button shows its badge.
+inline constexpr DuiLib::UINT kShowSetButtonBadge = 3095;
 inline constexpr DuiLib::UINT kPowerStatusA = 3329;
 inline constexpr DuiLib::UINT kPowerStatusB = 3330;
 inline constexpr DuiLib::UINT kPagePresence = 3331;
 inline constexpr DuiLib::UINT kDeviceSettingsReset = 3333;
 // The monitor's DPI changed (wParam: the new DPI), as the desktop's DPI-change message.
 inline constexpr DuiLib::UINT kDpiChanged = 0x02E0;
+// The resolution of the monitor holding the window changed.
+inline constexpr DuiLib::UINT kDisplayChanged = 0x007E;
 // Our own: the window was activated or entered (wParam 1) or deactivated or left (0).
 inline constexpr DuiLib::UINT kWindowActive = DuiLib::WM_USER + 0x701;
 // Our own: a bus call handed to the UI thread (lParam is a BusDelivery*).

@@ -19,6 +19,7 @@ std::atomic<HWND> g_mainWindow{0};
 
 constexpr UINT kTrayIconId = 107;
 constexpr const char kTrayTooltip[] = "Zorv Wired Manager 1.0";
+constexpr const char kSetButtonBadge[] = "file='main/img/settings_badge.svg' dest='27,9,34,16'";
 
 const char* ButtonName(int index) {
     static constexpr const char* kNames[] = {"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
@@ -163,6 +164,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         return 0;
     }
     case AppMsg::kDpiChanged: OnDpiChanged(static_cast<int>(wParam)); return 0;
+    case AppMsg::kDisplayChanged: ApplyInterfaceScale(); return 0;
     case AppMsg::kApplyLanguage: ApplyLanguageMessage(*this, wParam); return 0;
     case AppMsg::kDeviceArrival: OnDeviceArrival(static_cast<int>(wParam)); return 0;
     case AppMsg::kDeviceRemoval: OnDeviceRemoval(static_cast<int>(wParam)); return 0;
@@ -172,6 +174,9 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     case AppMsg::kOpenSettingsAtSide: OpenSettingsWindow(*this, false); return 0;
     case AppMsg::kClearSetButtonImage:
         if (setButton_) setButton_->SetAttribute("foreimage", "");
+        return 0;
+    case AppMsg::kShowSetButtonBadge:
+        if (setButton_) setButton_->SetAttribute("foreimage", kSetButtonBadge);
         return 0;
     case AppMsg::kWindowActive: SetWindowActive(static_cast<int>(wParam)); return 0;
     case AppMsg::kPagePresence: OnPagePresence(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
@@ -201,6 +206,7 @@ LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     deviceList_.reset();
     if (busLink_) busLink_->Detach();
     DestroyChildWindows(*this);
+    CloseTrayNotice();
     trayIcon_.DeleteTrayIcon();
     g_mainWindow = 0;
     CPaintManagerUI::PostQuitMessage(0);

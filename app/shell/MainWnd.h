@@ -84,6 +84,7 @@ public:
     bool WorkerRunning(int slot) const { return slot >= 0 && slot < kWorkerSlotCount && workers_[slot].Running(); }
     DuiLib::CTrayIcon& TrayIcon() { return trayIcon_; }
     DuiLib::HWND TrayMenu() const { return trayMenu_; }
+    DuiLib::HWND TrayNotice() const { return trayNotice_ && DuiLib::IsWindow(trayNotice_) ? trayNotice_ : 0; }
 
 private:
     void OnWindowInit();
@@ -111,6 +112,7 @@ private:
     void ReportDeviceList();
     void UpdateNoDeviceView();
     void HideToTray();
+    void CloseTrayNotice();
     void StopWorkers();
     void TakeScreenshot();
     // Input hook, key capture, macro recording and game lighting (MainWndInput.cpp).
@@ -144,6 +146,7 @@ private:
     DuiLib::CControlUI* setButton_ = nullptr;
     DuiLib::CTrayIcon trayIcon_;
     DuiLib::HWND trayMenu_ = 0;
+    DuiLib::HWND trayNotice_ = 0;  // the one-time notice of closing to the tray, while it shows
     int languageIndex_ = -1;
     std::array<WorkerThread, kWorkerSlotCount> workers_;
     int lightControl_ = 1;

@@ -7,11 +7,14 @@
 
 #include "app/devicelist/DeviceList.h"
 #include "app/dialogs/AboutWnd.h"
+#include "app/dialogs/WindowTitle.h"
 #include "app/language/LanguageSwitcher.h"
 #include "app/music/MusicWnd.h"
 #include "app/shell/MainWnd.h"
-#include "app/skins/RootBackground.h"
+#include "app/skins/SkinChoiceFile.h"
 #include "app/skins/SkinFrame.h"
+#include "app/skins/SkinPainter.h"
+#include "device/registry/ModelRegistry.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "update/check/UpdateCheck.h"
 #include "update/setwnd/SetWnd.h"
@@ -24,9 +27,9 @@ CLanguageSwitcher& Switcher() {
     return switcher;
 }
 
-std::unique_ptr<CRootBackground>& RootBackground() {
-    static std::unique_ptr<CRootBackground> receiver;
-    return receiver;
+std::unique_ptr<CSkinPainter>& SkinPainter() {
+    static std::unique_ptr<CSkinPainter> painter;
+    return painter;
 }
 
 // Key caps and their tooltips are plain texts resolved when set, so they are set again.
@@ -36,18 +39,14 @@ void RelabelKeyboardPages(CMainWnd& window) {
         if (auto* keyboard = dynamic_cast<CTorvanelKeyboardDevice*>(engine)) keyboard->RefreshKeyLabels();
 }
 
-// What the update list needs of each device-list entry, in display order.
-std::vector<DeviceVersionSource> DeviceVersionsInDisplayOrder(CMainWnd& window) {
-    std::vector<DeviceVersionSource> versions;
+// What the update list needs of each device page, in page-table order.
+std::vector<DeviceVersionSource> DevicePageVersions(CMainWnd& window) {
+    std::vector<DeviceVersionSource> versions(PageTable().size());
     if (!window.DeviceList()) return versions;
     for (const DevicePageRecord& page : window.DeviceList()->Pages()) {
-        DeviceVersionSource source;
-        if (page.engine) {
-            CCommandChannel& channel = page.engine->CommandChannel();
-            source.connected = channel.IsConnected();
-            source.versionNumber = channel.PrimaryRecord().Attributes.VersionNumber;
-        }
-        versions.push_back(source);
+        if (!page.engine || page.pageRow < 0 || static_cast<size_t>(page.pageRow) >= versions.size()) continue;
+        CCommandChannel& channel = page.engine->CommandChannel();
+        versions[static_cast<size_t>(page.pageRow)] = {channel.IsConnected(), channel.PrimaryRecord().Attributes.VersionNumber};
     }
     return versions;
 }
@@ -66,6 +65,7 @@ void ApplyLanguageMessage(CMainWnd& window, DuiLib::WPARAM languageIndex) {
     if (!Switcher().ApplyLanguage(static_cast<int>(languageIndex))) return;
     DuiLib::CPaintManagerUI::ReloadAllText();
     RefreshLanguageWindows({AboutWindowHandle(), SettingsWindowHandle()});
+    RefreshWindowTitles();
     RelabelKeyboardPages(window);
 }
 
@@ -81,12 +81,13 @@ void OpenSettingsWindow(CMainWnd& window, bool centred) {
     }
     auto* settings = new CSetWnd();
     settings->SetDeleteOnClose(true);
-    settings->SetProductList(UpdateTargets(DeviceVersionsInDisplayOrder(window)));
+    settings->SetProductList(UpdateTargets(VersionsByProductRow(DevicePageVersions(window))));
     settings->SetOwnerAndLanguage(window.GetHWND(), Switcher().GetLanguageIndex());
     settings->SetDisplayScale(window.Dpi());
     const int scaledWidth = CSetWnd::kWidth * window.Dpi() / 96;
     settings->Create(window.GetHWND(), "SetWnd", DuiLib::WS_POPUP, DuiLib::WS_EX_TOOLWINDOW, 0, 0, CSetWnd::kWidth,
                      CSetWnd::kHeight);
+    SetWindowTitleKey(*settings, "setwnd_window_title");
     if (centred) {
         settings->CenterWindow();
     } else {
@@ -104,13 +105,14 @@ void CloseChildWindows(CMainWnd&) {
     if (DuiLib::HWND about = AboutWindowHandle()) DuiLib::SendMessage(about, DuiLib::WM_CLOSE);
     if (DuiLib::HWND settings = SettingsWindow()) DuiLib::SendMessage(settings, DuiLib::WM_CLOSE);
     if (DuiLib::HWND music = MusicWindowHandle()) DuiLib::SendMessage(music, DuiLib::WM_CLOSE);
+    if (DuiLib::HWND chooser = CSkinFrame::OpenWindow()) DuiLib::SendMessage(chooser, DuiLib::WM_CLOSE);
 }
 
 DuiLib::HWND SettingsWindowHandle() { return SettingsWindow(); }
 
-void WatchSkinChanges(CMainWnd& window) {
-    RootBackground() = std::make_unique<CRootBackground>(*window.GetPaintManager());
-    TheSkinObserver().AttachReceiver(RootBackground().get());
+void WatchSkinChanges(CMainWnd&) {
+    SkinPainter().reset();
+    SkinPainter() = std::make_unique<CSkinPainter>(ReadSkinChoice(SkinChoiceFilePath(), DuiLib::CPaintManagerUI::GetResourcePath()));
 }
 
 void DestroyChildWindows(CMainWnd&) {
@@ -118,7 +120,7 @@ void DestroyChildWindows(CMainWnd&) {
     if (DuiLib::HWND settings = SettingsWindow()) DuiLib::SendMessage(settings, kSetWndForceClose);
     if (DuiLib::HWND about = AboutWindowHandle()) DuiLib::SendMessage(about, DuiLib::WM_CLOSE);
     if (DuiLib::HWND chooser = CSkinFrame::OpenWindow()) DuiLib::SendMessage(chooser, DuiLib::WM_CLOSE);
-    RootBackground().reset();
+    SkinPainter().reset();
 }
 
 void SyncSliderValueLabels(CMainWnd& window) {

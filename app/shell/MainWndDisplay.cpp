@@ -39,8 +39,13 @@ void CMainWnd::WatchMonitorDpi() {
         monitorDpi_ = dpi;
         DuiLib::PostMessage(self, AppMsg::kDpiChanged, static_cast<WPARAM>(dpi), 0);
     };
-    auto watchScreen = [host, postIfChanged](QScreen* screen) {
+    // A new resolution of the window's monitor may cross the size that chooses the scale.
+    auto postIfOurs = [self, window](QScreen* screen) {
+        if (screen == window->screen()) DuiLib::PostMessage(self, AppMsg::kDisplayChanged, 0, 0);
+    };
+    auto watchScreen = [host, postIfChanged, postIfOurs](QScreen* screen) {
         QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, host, postIfChanged);
+        QObject::connect(screen, &QScreen::geometryChanged, host, [screen, postIfOurs] { postIfOurs(screen); });
     };
     for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
     QObject::connect(qGuiApp, &QGuiApplication::screenAdded, host, watchScreen);
@@ -77,6 +82,9 @@ void CMainWnd::TakeScreenshot() {
 
 void CMainWnd::ApplyInterfaceScale(int forcedDpi) {
     const bool wasShown = IsWindowVisible() && !IsMinimized();
+    // A minimised window is restored first so that the new size is its normal one (it is hidden
+    // again below). A hidden window is sized as it is: restoring would flash it on the screen.
+    if (IsMinimized()) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     QWidget* host = GetHostWidget();
     int dpi = forcedDpi;
     if (dpi <= 0) {
@@ -90,6 +98,7 @@ void CMainWnd::ApplyInterfaceScale(int forcedDpi) {
     CPaintManagerUI::SetAllDPI(dpi);
     CenterWindow();
     ShowWindow(wasShown, false);
+    DebugOutput("main window: interface scale " + std::to_string(dpi));
 }
 
 void CMainWnd::OnDpiChanged(int dpi) {

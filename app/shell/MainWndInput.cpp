@@ -190,6 +190,8 @@ void CMainWnd::StopInputOnPageChange() {
 
 bool CMainWnd::OnInputMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg < kRegisteredMessageBase) return false;
+    // Asleep, the devices are not ours to light and no key reaches a capture: taken and dropped.
+    if (!systemAwake) return IsGameMessage(msg) || FindHookMessage(msg).has_value();
     if (IsGameMessage(msg)) {
         OnGameMessage(wParam, lParam);
         return true;

@@ -42,10 +42,12 @@ void CMainWnd::OnPowerBroadcast(WPARAM event) {
 
 bool CMainWnd::IgnoredWhileAsleep(UINT msg) {
     // Display changes, timers, tray, menu and the numbered messages wait for the resume; bus
-    // calls are still answered (data copies are dropped where they are read), and the window's
-    // own life (close, destroy, system commands) goes on. Arrivals and removals are kept: the
-    // scanning thread counts them as delivered, so a dropped one would hide a device for good.
+    // calls are still answered (data copies are dropped where they are read, hook and game
+    // messages in OnInputMessage), and the window's own life (close, destroy, system commands)
+    // goes on. Arrivals and removals are kept: the scanning thread counts them as delivered, so a
+    // dropped one would hide a device for good.
     static constexpr UINT kIgnored[] = {WM_TIMER,
+                                        AppMsg::kDisplayChanged,
                                         WM_TRAYICON,
                                         WM_MENUCLICK,
                                         AppMsg::kDpiChanged,
@@ -54,6 +56,7 @@ bool CMainWnd::IgnoredWhileAsleep(UINT msg) {
                                         AppMsg::kApplyLanguage,
                                         AppMsg::kOpenSettingsAtSide,
                                         AppMsg::kClearSetButtonImage,
+                                        AppMsg::kShowSetButtonBadge,
                                         AppMsg::kPowerStatusA,
                                         AppMsg::kPowerStatusB,
                                         AppMsg::kPagePresence,

@@ -4,10 +4,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "app/dialogs/MsgWnd.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
-#include "app/shell/AppMessages.h"
 #include "app/shell/MainWndChildren.h"
+#include "app/shell/OneTimeNotice.h"
 #include "app/shell/TrayMenuPlacement.h"
 #include "toolkit/QtConvert.h"
 
@@ -15,11 +16,21 @@ using namespace DuiLib;
 
 namespace {
 constexpr DWORD kMenuAlignLeftTop = eMenuAlignment_Left | eMenuAlignment_Top;  // 6
+constexpr const char kTrayNotice[] = "TRAY";
+constexpr const char kTrayNoticeText[] = "main_tray_notice";
 }  // namespace
 
 void CMainWnd::HideToTray() {
     CloseChildWindows(*this);
     ShowWindow(false);
+    // The first time ever, the user learns that the program goes on and how to end it; the notice
+    // does not wait for an answer.
+    if (TakeOneTimeNotice(OneTimeNoticesPath(), kTrayNotice)) trayNotice_ = ShowNotice(kTrayNoticeText, dpi_);
+}
+
+void CMainWnd::CloseTrayNotice() {
+    if (trayNotice_ && IsWindow(trayNotice_)) DuiLib::SendMessage(trayNotice_, WM_CLOSE);
+    trayNotice_ = 0;
 }
 
 void CMainWnd::OnTrayIcon(LPARAM mouseMessage) {

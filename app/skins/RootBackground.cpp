@@ -3,16 +3,19 @@
 #include "toolkit/Control.h"
 #include "toolkit/PaintManager.h"
 
-int CRootBackground::OnChange(const SkinChangedParam& param) {
-    DuiLib::CControlUI* root = m_manager.FindControl("root");
-    if (!root) return 1;
-    if (param.isColour) {
-        root->SetBkColor(param.colour);
+void PaintSkin(DuiLib::CPaintManagerUI& manager, const SkinChangedParam& skin) {
+    DuiLib::CControlUI* root = manager.FindControl("root");
+    if (!root) return;
+    if (skin.isColour) {
+        root->SetBkColor(skin.colour);
         root->SetBkImage("");
     } else {
         root->SetBkColor(0);
-        root->SetBkImage(param.image);
+        root->SetBkImage(skin.image);
     }
+    root->VisitTree([root](DuiLib::CControlUI* control) {
+        if (control != root && control->GetBkColor() == kBaseSurfaceColour) control->SetBkColor(0);
+        return true;
+    });
     root->Invalidate();
-    return 1;
 }

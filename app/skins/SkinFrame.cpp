@@ -1,12 +1,14 @@
 #include "app/skins/SkinFrame.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
 
 #include "app/skins/CustomImageDialog.h"
 #include "app/skins/SkinChoiceFile.h"
 #include "app/skins/SkinObserver.h"
+#include "app/dialogs/WindowTitle.h"
 #include "toolkit/Container.h"
 #include "toolkit/DialogBuilder.h"
 #include "toolkit/WindowMessages.h"
@@ -20,12 +22,22 @@ constexpr UINT kSkinFrameIcon = 128;
 constexpr int kImageTab = 0;
 constexpr int kColourTab = 1;
 
-// Turns the host's deactivation into the chooser's close.
+// Light enough to stand out on every thumbnail and swatch, the accent-coloured one included.
+constexpr DWORD kMarkColour = 0xFFE8EAF0;
+constexpr int kMarkBorder = 2;
+constexpr DWORD kThumbnailBorderColour = 0xFF2A2F39;
+constexpr int kThumbnailBorder = 1;
+
+// Turns the host's deactivation and Esc into the chooser's close.
 class FocusWatch : public QObject {
 public:
     explicit FocusWatch(CSkinFrame* frame) : m_frame(frame) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WindowDeactivate) m_frame->OnDeactivated();
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_frame->Close(IDCANCEL);
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -74,6 +86,10 @@ void CSkinFrame::OnCreate() {
     // A plain window: nothing else makes the root follow the host's size.
     m_pm.OnHostResized(host->width(), host->height());
     PlaceUnderAnchor();
+    SetWindowTitleKey(*this, "skin_window_title");
+    const SkinChangedParam current = ReadSkinChoice(m_choiceFilePath, CPaintManagerUI::GetResourcePath());
+    MarkChoice(current);
+    ShowTab(current.isColour ? kColourTab : kImageTab);
     m_focusWatch = std::make_unique<FocusWatch>(this);
     host->installEventFilter(m_focusWatch.get());
 }
@@ -103,7 +119,29 @@ void CSkinFrame::ChooseCustomImage() {
     m_bChoosingFile = true;
     const std::optional<std::string> path = RunCustomImageChooser(GetHWND());
     m_bChoosingFile = false;
-    if (path && !path->empty()) Announce(SkinChangedParam{false, 0, *path});
+    if (path && !path->empty()) Choose(SkinChangedParam{false, 0, *path});
+}
+
+void CSkinFrame::Choose(const SkinChangedParam& skin) {
+    Announce(skin);
+    // Kept for the next start; a failed write leaves this session's choice in place.
+    if (!WriteSkinChoice(m_choiceFilePath, skin)) DebugOutput("CSkinFrame: " + m_choiceFilePath + " could not be written");
+    MarkChoice(skin);
+}
+
+void CSkinFrame::MarkChoice(const SkinChangedParam& skin) {
+    CControlUI* root = m_pm.GetRoot();
+    if (!root) return;
+    root->VisitTree([&skin](CControlUI* control) {
+        const std::string& name = control->GetName();
+        bool chosen = false;
+        if (name == "skin_image_btn") chosen = !skin.isColour && control->GetUserData() == skin.image;
+        else if (name == "skin_color_btn") chosen = skin.isColour && control->GetBkColor() == skin.colour;
+        else return true;
+        control->SetBorderColor(chosen ? kMarkColour : kThumbnailBorderColour);
+        control->SetBorderSize(chosen ? kMarkBorder : kThumbnailBorder);
+        return true;
+    });
 }
 
 void CSkinFrame::Notify(TNotifyUI& msg) {
@@ -111,18 +149,15 @@ void CSkinFrame::Notify(TNotifyUI& msg) {
     CControlUI* sender = msg.pSender;
     const std::string& name = sender->GetName();
     if (name == "skin_image_btn") {
-        const std::string image = sender->GetUserData();
-        Announce(SkinChangedParam{false, 0, image});
-        WriteSkinChoice(m_choiceFilePath, "1", image);
+        Choose(SkinChangedParam{false, 0, sender->GetUserData()});
     } else if (name == "skin_color_btn") {
-        Announce(SkinChangedParam{true, sender->GetBkColor(), {}});
+        Choose(SkinChangedParam{true, sender->GetBkColor(), {}});
     } else if (name == "skin_color") {
         ShowTab(kColourTab);
     } else if (name == "skin_image") {
         ShowTab(kImageTab);
     } else if (name == "skin_reset") {
-        Announce(SkinChangedParam{false, 0, kDefaultSkinImage});
-        WriteSkinChoice(m_choiceFilePath, "0", kDefaultSkinImage);
+        Choose(SkinChangedParam{false, 0, kDefaultSkinImage});
     } else if (name == "skin_Custom") {
         ChooseCustomImage();
     }

@@ -1,11 +1,12 @@
 #pragma once
 // The skin chooser: a small pop-up under the "skinbtn" caption button. Every choice is announced
-// on TheSkinObserver(); offered images and the reset are remembered in "main.ini".
+// on TheSkinObserver(), remembered in "main.ini" and marked among the thumbnails; Esc closes it.
 //
 // Main window use (click on "skinbtn"):  CSkinFrame::Open(GetHWND(), FindControl("skinbtn"));
 #include <memory>
 #include <string>
 
+#include "app/skins/SkinChangedParam.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/WindowBase.h"
 
@@ -38,6 +39,9 @@ private:
     void PlaceUnderAnchor();
     void ChooseCustomImage();
     void ShowTab(int index);
+    void Choose(const SkinChangedParam& skin);
+    // The thumbnail or swatch of the skin gets the accent frame, the others their plain one.
+    void MarkChoice(const SkinChangedParam& skin);
 
     DuiLib::CPaintManagerUI m_pm;
     DuiLib::HWND m_hParent;

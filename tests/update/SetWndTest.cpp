@@ -135,7 +135,8 @@ TEST_F(SetWndTest, OfferedUpdateIsListedTickedAndConfirmed) {
 
     ASSERT_EQ(wnd.GetRowCount(), static_cast<int>(kProductTable.size()));
     EXPECT_EQ(Row(0).GetStatus(), UpdateStatus::kOffered);
-    EXPECT_EQ(Row(0).GetProductName(), "T5K1");
+    // Named for a person: the kind of device its page shows and the model, as the device strip does.
+    EXPECT_EQ(Row(0).GetProductName(), "Keyboard T5K1");
     EXPECT_EQ(Row(0).GetCurrentVersionText(), "V0104");
     EXPECT_EQ(Row(0).GetNewVersionText(), "V0105");
     EXPECT_EQ(Row(0).GetStatusTextKey(), "NeedUpdateText");
@@ -148,8 +149,20 @@ TEST_F(SetWndTest, OfferedUpdateIsListedTickedAndConfirmed) {
         EXPECT_FALSE(Row(k).IsTickEnabled());
         EXPECT_EQ(Row(k).GetNewVersionText(), "");
     }
-    EXPECT_EQ(Row(wnd.GetRowCount() - 1).GetProductName(), "AP");
+    const std::vector<std::string> names = {"Keyboard T5K1", "Mouse T3H7",    "Mouse pad T3N9",    "Headset RW5",
+                                            "Keyboard T3H7", "Keyboard T3N9", "Zorv Wired Manager"};
+    for (int k = 0; k < wnd.GetRowCount(); ++k) EXPECT_EQ(Row(k).GetProductName(), names[static_cast<size_t>(k)]) << k;
+    // The names follow the language.
+    UseLanguage("zh");
+    SendMessage(wnd.GetHWND(), kSetWndApplyLanguage, 0, 0);
+    EXPECT_EQ(Row(wnd.GetRowCount() - 1).GetProductName(), "Zorv 有线管理器");
+    UseLanguage("en");
+    SendMessage(wnd.GetHWND(), kSetWndApplyLanguage, 0, 0);
+    // The settings button's badge is raised for the offer, never cleared.
+    EXPECT_EQ(OwnerMessages(kSetWndShowBadge), 1);
+    EXPECT_EQ(OwnerMessages(kSetWndClearBadge), 0);
     EXPECT_EQ(Row(wnd.GetRowCount() - 1).GetCurrentVersionText(), "V100");
+    // The download keeps the product's own name.
     EXPECT_EQ(wnd.GetUpdateRecords()[0].localFile, UpdateDownloadFolder() + "T5K1.exe");
     EXPECT_EQ(wnd.GetOverallStatus(), UpdateOverall::kOffered);
     EXPECT_EQ(StatusText(), "Updates are available");
@@ -209,12 +222,16 @@ TEST_F(SetWndTest, OverallStatusForEachKindOfAnswer) {
         const char* name;
         bool server;
         const char* answer;
+        bool applicationAnswers;  // the application row gets a real "nothing newer"
         int overall;
         const char* text;
     } cases[] = {
-        {"up_to_date", true, R"({"name":"x","version":"0"})", UpdateOverall::kUpToDate, "Everything is up to date. Last checked: 2024-3-7"},
-        {"not_json", true, "<html>busy</html>", UpdateOverall::kUpToDate, "Everything is up to date. Last checked: 2024-3-7"},
-        {"no_server", false, "", UpdateOverall::kNoServer, "The update service cannot be reached"},
+        {"up_to_date", true, R"({"name":"x","version":"0"})", true, UpdateOverall::kUpToDate, "Everything is up to date. Last checked: 2024-3-7"},
+        // Rows without a usable answer say they were not checked, never "up to date".
+        {"some_not_json", true, "<html>busy</html>", true, UpdateOverall::kUpToDate, "Everything is up to date. Last checked: 2024-3-7"},
+        // Without a single usable answer nothing is known to be up to date.
+        {"all_not_json", true, "<html>busy</html>", false, UpdateOverall::kNoServer, "The update service cannot be reached"},
+        {"no_server", false, "", false, UpdateOverall::kNoServer, "The update service cannot be reached"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,20 +239,26 @@ TEST_F(SetWndTest, OverallStatusForEachKindOfAnswer) {
         std::ofstream(timeFile_, std::ios::trunc) << R"({"updatelasttime": {"value": "2024-3-7"}})";
         const std::filesystem::path serverDir = dir_ / c.name;
         std::filesystem::create_directories(serverDir);
-        UpdateServer server(serverDir, Answers(c.answer, c.answer));
+        Json::Value answers = Answers(c.answer, c.answer);
+        if (!c.applicationAnswers) answers["by_key"][kApplicationKey]["body"] = c.answer;
+        UpdateServer server(serverDir, answers);
         ZORV_REQUIRE_UPDATE_SERVER(server);
         owner_->messages.clear();
         CSetWnd& wnd = Open(c.server ? server.Url() : "http://127.0.0.1:1");
         EXPECT_EQ(wnd.GetOverallStatus(), c.overall);
         EXPECT_EQ(StatusText(), c.text);
         EXPECT_EQ(wnd.GetLastCheckDate(), "2024-3-7");
+        const bool devicesAnswered = std::string(c.name) == "up_to_date";
         for (int k = 0; k < wnd.GetRowCount(); ++k) {
-            EXPECT_EQ(Row(k).GetStatus(), UpdateStatus::kCurrent);
+            const bool answered = k == wnd.GetRowCount() - 1 ? c.applicationAnswers : devicesAnswered;
+            EXPECT_EQ(Row(k).GetStatus(), answered ? UpdateStatus::kCurrent : UpdateStatus::kNotChecked) << k;
+            EXPECT_EQ(Row(k).GetStatusTextKey(), answered ? "UpdateOkText" : "UpdateNotCheckedText") << k;
             EXPECT_FALSE(Row(k).IsTickEnabled());
         }
         EXPECT_EQ(Row(0).GetCurrentVersionText(), "V0104");
         EXPECT_FALSE(Shown("update_fw_and_ap"));
         EXPECT_EQ(OwnerMessages(kSetWndClearBadge), c.overall == UpdateOverall::kUpToDate ? 1 : 0);
+        EXPECT_EQ(OwnerMessages(kSetWndShowBadge), 0);
         // Every answered row rewrote the file with today's date.
         EXPECT_EQ(ReadJsonValue(timeFile_)["updatelasttime"]["value"].asString(), TodayDateText());
         Screenshot(std::string("setwnd_") + c.name + "_en_96");
@@ -272,7 +295,9 @@ TEST_F(SetWndTest, ReceiveTimeOutEndsAHungCheck) {
     ZORV_REQUIRE_UPDATE_SERVER(server);
     ScopedEnv timeouts(kHttpTimeoutsVariable, "0,1000,300,300");
     CSetWnd& wnd = Open(server.Url());
-    EXPECT_EQ(wnd.GetOverallStatus(), UpdateOverall::kUpToDate);  // answered with nothing, not unreachable
+    // Answered with nothing: the check ends, and no row claims to be up to date.
+    EXPECT_EQ(wnd.GetOverallStatus(), UpdateOverall::kNoServer);
+    EXPECT_EQ(Row(0).GetStatusTextKey(), "UpdateNotCheckedText");
 }
 
 TEST_F(SetWndTest, LanguageListAndChoice) {

@@ -33,7 +33,7 @@ TEST(UpdateCheck, PlaceholdersNameTheApplicationRowAP) {
     const UpdateResult app = PlaceholderResult(Product(0, 103, "all"));
     EXPECT_EQ(app.name, "AP");
     EXPECT_EQ(app.currentVersionText, "Zorv cloud V1.0");
-    EXPECT_EQ(app.status, UpdateStatus::kCurrent);
+    EXPECT_EQ(app.status, UpdateStatus::kNotChecked);
     const UpdateResult keyboard = PlaceholderResult(Product(2, 0x0104));
     EXPECT_EQ(keyboard.name, "T3H7");
     EXPECT_EQ(keyboard.currentVersionText, "V0104");

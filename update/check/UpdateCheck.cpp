@@ -11,6 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/RegistryStore.h"
+#include "device/registry/ModelRegistry.h"
 #include "store/JsonAccess.h"
 #include "store/JsonFile.h"
 #include "update/http/HttpClient.h"
@@ -127,11 +128,31 @@ std::string CurrentVersionText(int32_t version, bool hexadecimal) {
 
 UpdateResult PlaceholderResult(const ProductInfoEntry& target) {
     UpdateResult result;
-    result.status = UpdateStatus::kCurrent;
+    result.status = UpdateStatus::kNotChecked;
     result.name = IsApplicationRow(target) ? kApplicationPlaceholderName : (target.productName ? target.productName : "");
     result.currentVersionText = target.productClass != 0 ? CurrentVersionText(target.firmwareVersion, true)
                                                           : std::string(target.extraLabel ? target.extraLabel : "");
     return result;
+}
+
+ProductDisplayName DisplayNameOf(size_t productRow, const ProductInfoEntry& target) {
+    if (IsApplicationRow(target)) return {kApplicationNameKey, {}};
+    ProductDisplayName name{{}, target.productName ? target.productName : ""};
+    for (const DevicePageEntry& page : PageTable())
+        if (page.modelIndex == static_cast<int32_t>(productRow) && page.typeFolderName) name.kindKey = page.typeFolderName;
+    return name;
+}
+
+std::vector<DeviceVersionSource> VersionsByProductRow(std::span<const DeviceVersionSource> pagesInTableOrder) {
+    const auto pages = PageTable();
+    std::vector<DeviceVersionSource> byRow;
+    for (size_t p = 0; p < pages.size() && p < pagesInTableOrder.size(); ++p) {
+        if (pages[p].modelIndex < 0) continue;
+        const size_t row = static_cast<size_t>(pages[p].modelIndex);
+        if (byRow.size() <= row) byRow.resize(row + 1);
+        byRow[row] = pagesInTableOrder[p];
+    }
+    return byRow;
 }
 
 std::string UpdateRequestUrl() {

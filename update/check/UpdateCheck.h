@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/registry/ProductVersions.h"
 
@@ -17,8 +18,9 @@ inline constexpr int kWaiting = 3;
 inline constexpr int kDownloading = 4;
 inline constexpr int kDownloaded = 5;
 inline constexpr int kInstalling = 6;
-inline constexpr int kCurrent = 7;  // up to date, or no answer
+inline constexpr int kCurrent = 7;  // the service says this is the newest version
 inline constexpr int kFailed = 8;
+inline constexpr int kNotChecked = 9;  // no answer (yet): the service could not be asked or said nothing usable
 }  // namespace UpdateStatus
 
 struct UpdateResult {
@@ -39,6 +41,8 @@ inline constexpr const char* kUpdateServiceVariable = "ZORV_UPDATE_URL";
 // The application row's model code, compared without regard to case.
 inline constexpr const char kApplicationModelCode[] = "ALL";
 inline constexpr const char kApplicationPlaceholderName[] = "AP";
+// Language key of the application's name in the update list.
+inline constexpr const char kApplicationNameKey[] = "setwnd_app_name";
 
 // The installed application's version: the registry's "DisplayVersion" text (in the uninstall
 // key of the application) with every "." removed, read as decimal; without that value the
@@ -57,8 +61,20 @@ bool IsApplicationRow(const ProductInfoEntry& target);
 std::string MakeAppKey(const ProductInfoEntry& target);
 // "V%04x" (hexadecimal products) or "V%d".
 std::string CurrentVersionText(int32_t version, bool hexadecimal);
-// The placeholder row of a target: status 7, no new version.
+// The placeholder row of a target: not checked, no new version.
 UpdateResult PlaceholderResult(const ProductInfoEntry& target);
+
+// How the list names product row k for a person: the kind of device of the page that shows this
+// product (its language key, "keyboard", "HD"...) and the model name, as the device strip does;
+// for the application row only kApplicationNameKey. kindKey is empty for a row no page shows.
+struct ProductDisplayName {
+    std::string kindKey;
+    std::string modelName;
+};
+ProductDisplayName DisplayNameOf(size_t productRow, const ProductInfoEntry& target);
+// The device versions for FillProductVersions, one per product row: row k takes the version of
+// the page whose model index is k (pages lists them in page-table order).
+std::vector<DeviceVersionSource> VersionsByProductRow(std::span<const DeviceVersionSource> pagesInTableOrder);
 
 // ZORV_UPDATE_URL (or the default) without a trailing "/", then "/api/updates".
 std::string UpdateRequestUrl();

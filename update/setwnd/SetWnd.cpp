@@ -217,14 +217,15 @@ void CSetWnd::AddRow(const UpdateResult& result) {
 void CSetWnd::RefreshRow(const UpdateResult& result, int index) {
     CUpdateInfoListItemUI* row = Row(index);
     if (!row || static_cast<size_t>(index) >= m_records.size()) return;
-    ShowResult(*row, result, result.status == UpdateStatus::kCurrent ? std::string() : result.newVersionText,
+    const bool offered = result.status != UpdateStatus::kCurrent && result.status != UpdateStatus::kNotChecked;
+    ShowResult(*row, result, offered ? result.newVersionText : std::string(),
                static_cast<size_t>(index));
 }
 
 void CSetWnd::ShowResult(CUpdateInfoListItemUI& row, const UpdateResult& result, const std::string& newVersionText,
                          size_t record) {
     row.SetFixedHeight(CUpdateInfoListItemUI::kRowHeight);
-    row.SetProductName(result.name);
+    row.SetProductName(RowDisplayName(record));
     row.SetCurrentVersionText(result.currentVersionText);
     row.SetNewVersionText(newVersionText);
     row.SetStatus(result.status);
@@ -235,12 +236,27 @@ void CSetWnd::ShowResult(CUpdateInfoListItemUI& row, const UpdateResult& result,
     m_rowCount = m_pUpdateList->GetCount();
 }
 
+std::string CSetWnd::RowDisplayName(size_t row) const {
+    if (row >= m_targets.size()) return {};
+    const ProductDisplayName name = DisplayNameOf(row, m_targets[row]);
+    const auto text = [](const std::string& key) { return CResourceManager::GetInstance()->GetText(key); };
+    if (name.kindKey.empty()) return name.modelName;
+    if (name.modelName.empty()) return text(name.kindKey);
+    return text(name.kindKey) + " " + name.modelName;
+}
+
+void CSetWnd::RelabelRows() {
+    for (int i = 0; i < m_rowCount; ++i)
+        if (CUpdateInfoListItemUI* row = Row(i)) row->SetProductName(RowDisplayName(static_cast<size_t>(i)));
+}
+
 void CSetWnd::FinishCheck(int failures) {
     bool offered = false;
     for (int i = 0; i < m_rowCount; ++i) {
         CUpdateInfoListItemUI* row = Row(i);
         if (!row) continue;
-        if (row->GetStatus() == UpdateStatus::kCurrent || row->GetStatus() == UpdateStatus::kNone) {
+        if (row->GetStatus() == UpdateStatus::kCurrent || row->GetStatus() == UpdateStatus::kNone ||
+            row->GetStatus() == UpdateStatus::kNotChecked) {
             row->SetTickEnabled(false);
             continue;
         }
@@ -253,8 +269,13 @@ void CSetWnd::FinishCheck(int failures) {
         offered = true;
     }
     m_checkFinished = true;
+    // Nothing answered (unreachable, or only empty or unreadable answers): nothing is known to be
+    // up to date either.
+    bool anyAnswered = false;
+    for (int i = 0; i < m_rowCount; ++i)
+        if (const CUpdateInfoListItemUI* row = Row(i); row && row->GetStatus() != UpdateStatus::kNotChecked) anyAnswered = true;
     if (offered) ShowOverallStatus(UpdateOverall::kOffered);
-    else if (failures == static_cast<int>(m_targets.size())) ShowOverallStatus(UpdateOverall::kNoServer);
+    else if (failures == static_cast<int>(m_targets.size()) || !anyAnswered) ShowOverallStatus(UpdateOverall::kNoServer);
     else ShowOverallStatus(UpdateOverall::kUpToDate);
 }
 
@@ -274,6 +295,8 @@ void CSetWnd::ShowOverallStatus(int status) {
     if (!text) return;
     text->SetResourceText(true);
     text->SetText(kTextKeys[status]);
+    // The owner's badge stands for an offered update, nothing else.
+    if (status == UpdateOverall::kOffered && m_owner) DuiLib::PostMessage(m_owner, kSetWndShowBadge, 0, 0);
     if (status != UpdateOverall::kUpToDate) return;
     const std::string resolved = text->GetText();
     text->SetResourceText(false);
@@ -335,6 +358,7 @@ LRESULT CSetWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
         DestroyWindowNow(IDCANCEL);  // may delete this
         return 0;
     case kSetWndApplyLanguage:
+        RelabelRows();
         if (m_overallStatus == UpdateOverall::kUpToDate) ShowOverallStatus(UpdateOverall::kUpToDate);
         m_pm.Invalidate();
         if (CControlUI* root = m_pm.GetRoot()) root->NeedUpdate();

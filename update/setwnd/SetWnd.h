@@ -14,6 +14,8 @@ class CUpdateInfoListItemUI;
 inline constexpr DuiLib::UINT kSetWndApplyLanguage = 3089;
 // Sent to the owner when every answered product is up to date (the owner clears its badge).
 inline constexpr DuiLib::UINT kSetWndClearBadge = 3094;
+// Sent to the owner when the check found an update (the owner shows its badge).
+inline constexpr DuiLib::UINT kSetWndShowBadge = 3095;
 
 // Closes the window whatever its rows say (its owner is going).
 inline constexpr DuiLib::UINT kSetWndForceClose = DuiLib::WM_USER + 0x704;
@@ -86,6 +88,9 @@ private:
     void ShowResult(CUpdateInfoListItemUI& row, const UpdateResult& result, const std::string& newVersionText,
                     size_t record);
     void FinishCheck(int failures);
+    // The product's name for a person, in the current language ("Keyboard T3H7").
+    std::string RowDisplayName(size_t row) const;
+    void RelabelRows();
     void ShowOverallStatus(int status);
     void OnTickChanged();
     void ConfirmTicked();

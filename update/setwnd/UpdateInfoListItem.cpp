@@ -27,7 +27,7 @@ constexpr DWORD kPlainDisabled = 0xFF666666;
 constexpr DWORD kOffer = 0xFF0099FF;
 constexpr DWORD kOfferDisabled = 0xFF0078C8;
 
-constexpr std::array<StatusLook, 9> kStatusLooks{{
+constexpr std::array<StatusLook, 10> kStatusLooks{{
     {"LessUpdateText", false, false, false, kPlain, kPlainDisabled},
     {"NeedUpdateText", false, false, true, kOffer, kOfferDisabled},
     {"NeedUpdateText", false, false, true, kOffer, kOfferDisabled},
@@ -37,6 +37,7 @@ constexpr std::array<StatusLook, 9> kStatusLooks{{
     {"UpdateIngText", true, false, false, kOffer, kOfferDisabled},
     {"UpdateOkText", false, false, false, kPlain, kPlainDisabled},
     {"UpdateFailText", false, false, true, kOffer, kOfferDisabled},
+    {"UpdateNotCheckedText", false, false, false, kPlain, kPlainDisabled},
 }};
 
 std::string ColourText(DWORD argb) {

@@ -17,7 +17,7 @@ public:
 
     int GetStatus() const { return m_status; }
     // Shows the status's text, progress, done mark, tick box state and colours. The same status
-    // again changes nothing; a value above 8 is stored without visible effect.
+    // again changes nothing; a value above 9 is stored without visible effect.
     void SetStatus(int status);
     int GetProgress() const { return m_progress; }
     void SetProgress(int percent);

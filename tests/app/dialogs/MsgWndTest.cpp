@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/dialogs/AboutWnd.h"
 #include "app/dialogs/MsgWnd.h"
 #include "platform/DebugOutput.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -116,6 +117,45 @@ TEST_F(MsgWndTest, Screenshots) {
             CPaintManagerUI::SetAllDPI(96);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window manager shows the box's and the About window's titles in the current language; the
+// names the windows were created with stay.
+TEST_F(MsgWndTest, WindowManagerTitlesFollowTheLanguage) {
+    const struct {
+        const char* language;
+        const char* box;
+        const char* about;
+    } cases[] = {{"en", "Zorv Wired Manager", "About Zorv Wired Manager"}, {"zh", "Zorv 有线管理器", "关于 Zorv 有线管理器"}};
+    for (const auto& c : cases) {
+        UseLanguage(c.language);
+        std::string title, name;
+        WhenOpen("MsgWnd", [&](CPaintManagerUI* m) {
+            title = m->GetHostWidget()->windowTitle().toStdString();
+            name = FromHandle(m->GetPaintWindow())->GetTitle();
+            m->FindControl("confirm_btn")->Activate();
+        });
+        ShowMessageBox(0, "", "skin_reset_btn", 96, 1, kMessageBoxNotice);
+        EXPECT_EQ(title, c.box);
+        EXPECT_EQ(name, "msgwnd");
+
+        ToolkitTest::RecordingWindow* main = ToolkitTest::OpenWindow("toolkit-test/demo.xml");
+        WhenOpen("AboutWnd", [&](CPaintManagerUI* m) {
+            title = m->GetHostWidget()->windowTitle().toStdString();
+            name = FromHandle(m->GetPaintWindow())->GetTitle();
+            m->FindControl("closebtn")->Activate();
+        });
+        ShowAbout(main->GetHWND());
+        EXPECT_EQ(title, c.about);
+        EXPECT_EQ(name, "  ");
+        delete main;
+        ToolkitTest::Pump();
+    }
+    UseLanguage("en");
 }
 
 }  // namespace

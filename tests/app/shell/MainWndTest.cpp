@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <signal.h>
@@ -19,11 +20,15 @@
 #include <memory>
 #include <sstream>
 
+#include "app/dialogs/MsgWnd.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
 #include "app/shell/SystemPower.h"
+#include "app/skins/SkinFrame.h"
+#include "update/setwnd/SetWnd.h"
 #include "platform/DebugOutput.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 
 using namespace DuiLib;
@@ -344,4 +349,297 @@ TEST_F(MainWndTest, TrayMenuScreenshotsInEnglishAndChineseAt96And144Dpi) {
         }
     }
     CResourceManager::GetInstance()->ResetTextMap();
+}
+
+namespace {
+
+// A real press and release where the user would click: the middle of the control, delivered to
+// whatever widget is under that point of the window.
+void ClickWhereTheUserDoes(CWindowWnd& window, CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsVisible()) << control->GetName();
+    const RECT r = control->GetPos();
+    QWidget* host = window.GetHostWidget();
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* target = host->childAt(at);
+    if (!target) target = host;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(host, at));
+    Pump(50);
+}
+
+CSkinFrame* OpenChooser(CMainWnd& w) {
+    ClickWhereTheUserDoes(w, w.FindControl("skinbtn"));
+    PumpUntil([] { return CSkinFrame::OpenWindow() != 0; });
+    return static_cast<CSkinFrame*>(FromHandle(CSkinFrame::OpenWindow()));
+}
+
+CControlUI* NthInChooser(CSkinFrame& chooser, const std::string& name, int n) {
+    int i = 0;
+    CControlUI* found = nullptr;
+    chooser.GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
+        if (c->GetName() == name && i++ == n) found = c;
+        return !found;
+    });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(MainWndTest, CloseButtonAlsoClosesTheSkinChooser) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    ASSERT_NE(OpenChooser(w), nullptr);
+    const HWND chooser = CSkinFrame::OpenWindow();
+    ClickWhereTheUserDoes(w, Find("closebtn"));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(chooser); }));
+    EXPECT_FALSE(Shown());
+}
+
+// With a keyboard's page in view, each kind of skin shows on the page at once and again after a
+// restart; the chooser marks the chosen one.
+TEST_F(MainWndTest, SkinShowsOnTheDevicePageAndSurvivesARestart) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    PlugKeyboard();
+    CMainWnd* w = &Open();
+    ASSERT_TRUE(PumpUntil([&] { return w->PresentDeviceCount() == 1 && Shown(); }));
+    Pump(300);
+    // Inside the page's own margin, below the panels: nothing but the page's background.
+    auto probe = [&] {
+        const RECT page = Find("page_area")->GetPos();
+        const QPoint at(page.left + 6, page.bottom - 4);
+        return w->GetHostWidget()->grab().toImage().pixelColor(at);
+    };
+    const QColor shipped = probe();
+
+    CSkinFrame* chooser = OpenChooser(*w);
+    ASSERT_NE(chooser, nullptr);
+    ClickWhereTheUserDoes(*chooser, NthInChooser(*chooser, "skin_image_btn", 3));
+    EXPECT_NE(probe(), shipped) << "an offered image shows on the page";
+
+    ClickWhereTheUserDoes(*chooser, chooser->FindControl("skin_color"));
+    CControlUI* swatch = NthInChooser(*chooser, "skin_color_btn", 7);
+    ASSERT_NE(swatch, nullptr);
+    const QColor colour = QColor::fromRgba(swatch->GetBkColor());
+    ClickWhereTheUserDoes(*chooser, swatch);
+    EXPECT_EQ(probe(), colour);
+    EXPECT_EQ(swatch->GetBorderColor(), 0xFFE8EAF0u) << "the chosen swatch is marked";
+    chooser->Close();
+    Pump(100);
+
+    // Screenshots of the skinned page in both languages at both scales.
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        CPaintManagerUI::ReloadAllText();
+        for (const int dpi : {96, 144}) {
+            w->ApplyInterfaceScale(dpi);
+            Pump(200);
+            const QString path = QString("%1/main_skin_colour_%2_%3.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi);
+            EXPECT_TRUE(w->GetHostWidget()->grab().toImage().save(path));
+        }
+    }
+    CResourceManager::GetInstance()->ResetTextMap();
+    w->ApplyInterfaceScale(96);
+
+    // The next start shows the same colour.
+    w->Close(IDOK);
+    Pump(100);
+    window_.reset();
+    w = &Open();
+    ASSERT_TRUE(PumpUntil([&] { return w->PresentDeviceCount() == 1 && Shown(); }, 5000));
+    Pump(300);
+    EXPECT_EQ(probe(), colour);
+}
+
+TEST_F(MainWndTest, DisplayChangeAppliesTheScaleAgain) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    // The offscreen screen is smaller than 1500 x 960: a display change brings 96 back.
+    const struct {
+        bool shown;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        w.ShowWindow(c.shown);
+        w.ApplyInterfaceScale(144);
+        ASSERT_EQ(w.Dpi(), 144);
+        SendMessage(w.GetHWND(), AppMsg::kDisplayChanged, 0, 0);
+        EXPECT_EQ(w.Dpi(), 96);
+        EXPECT_EQ(w.GetHostWidget()->width(), 1000);
+        EXPECT_EQ(Shown(), c.shown) << "the window stays as it was";
+    }
+    // A minimised window is restored for the new size, then put away as it was (not shown).
+    w.ShowWindow(true);
+    SendMessage(w.GetHWND(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(w.IsMinimized());
+    w.ApplyInterfaceScale(144);
+    EXPECT_FALSE(w.IsMinimized());
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(w.GetHostWidget()->width(), 1500);
+    // Asleep, the change waits.
+    w.ApplyInterfaceScale(144);
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessage(w.GetHWND(), AppMsg::kDisplayChanged, 0, 0);
+    EXPECT_EQ(w.Dpi(), 144);
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+}
+
+TEST_F(MainWndTest, GameMessagesAreDroppedWhileAsleep) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    const UINT gameStart = RegisterWindowMessage("Game_Start");
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessage(w.GetHWND(), gameStart, 0, 1);
+    EXPECT_FALSE(log_.Contains("main window: game message"));
+    SendMessage(w.GetHWND(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    SendMessage(w.GetHWND(), gameStart, 0, 1);
+    EXPECT_TRUE(log_.Contains("main window: game message 0 1"));
+}
+
+TEST_F(MainWndTest, SettingsBadgeOnlyForAnOfferedUpdate) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    auto* button = static_cast<CButtonUI*>(Find("setbtn")->GetInterface("Button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetForeImage().empty());
+    SendMessage(w.GetHWND(), AppMsg::kShowSetButtonBadge, 0, 0);
+    EXPECT_FALSE(button->GetForeImage().empty());
+    SendMessage(w.GetHWND(), AppMsg::kClearSetButtonImage, 0, 0);
+    EXPECT_TRUE(button->GetForeImage().empty());
+}
+
+TEST_F(MainWndTest, SettingsWindowHasAHumanTitleInTheCurrentLanguage) {
+    setenv("ZORV_UPDATE_URL", "http://127.0.0.1:1", 1);
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);  // the language choice is saved there
+    CMainWnd& w = Open();
+    ASSERT_TRUE(WaitShown());
+    ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml"));
+    ClickWhereTheUserDoes(w, Find("setbtn"));
+    ASSERT_TRUE(PumpUntil([] { return SettingsWindow() != 0; }));
+    auto* settings = static_cast<CSetWnd*>(FromHandle(SettingsWindow()));
+    EXPECT_EQ(settings->GetHostWidget()->windowTitle().toStdString(), "Settings – Zorv Wired Manager");
+    EXPECT_EQ(settings->GetTitle(), "SetWnd") << "the window's own name stays";
+    ASSERT_TRUE(PumpUntil([&] { return settings->IsCheckFinished(); }, 5000));
+    // Choosing Chinese in the window retitles it at once.
+    auto* languages = static_cast<CComboUI*>(settings->FindControl("Language_combox_info")->GetInterface("Combo"));
+    ASSERT_NE(languages, nullptr);
+    ASSERT_EQ(languages->GetItemAt(0)->GetText(), "简体中文");
+    languages->SelectItem(0, false, true);
+    EXPECT_TRUE(PumpUntil([&] { return settings->GetHostWidget()->windowTitle().toStdString() == "设置 – Zorv 有线管理器"; }));
+    ClickWhereTheUserDoes(*settings, settings->FindControl("closebtn"));
+    ASSERT_TRUE(PumpUntil([] { return SettingsWindow() == 0; }, 5000));
+    CResourceManager::GetInstance()->ResetTextMap();
+    unsetenv("ZORV_UPDATE_URL");
+    if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(MainWndTest, ClosingToTheTrayTellsOnceThatTheProgramGoesOnAndHowToQuit) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    CMainWnd* w = &Open();
+    ASSERT_TRUE(WaitShown());
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    ASSERT_TRUE(PumpUntil([&] { return w->TrayNotice() != 0; }));
+    EXPECT_FALSE(Shown());
+    auto* notice = static_cast<CMsgWnd*>(FromHandle(w->TrayNotice()));
+    EXPECT_TRUE(notice->GetHostWidget()->isVisible());
+    EXPECT_EQ(notice->FindControl("MessageText")->GetText(), CResourceManager::GetInstance()->GetText("main_tray_notice"));
+    EXPECT_FALSE(notice->FindControl("cancel_btn")->IsVisible());
+    ClickWhereTheUserDoes(*notice, notice->FindControl("confirm_btn"));
+    EXPECT_TRUE(PumpUntil([&] { return w->TrayNotice() == 0; }));
+
+    // Once: neither the next close nor the next start says it again.
+    w->TrayIcon().SimulateClick(false);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    Pump(200);
+    EXPECT_EQ(w->TrayNotice(), 0);
+    w->Close(IDOK);
+    Pump(100);
+    window_.reset();
+    w = &Open();
+    ASSERT_TRUE(WaitShown());
+    ClickWhereTheUserDoes(*w, Find("closebtn"));
+    Pump(200);
+    EXPECT_EQ(w->TrayNotice(), 0);
+
+    // How the notice looks in both languages at both scales.
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        for (const int dpi : {96, 144}) {
+            const HWND shown = ShowNotice("main_tray_notice", dpi);
+            ASSERT_NE(shown, 0u);
+            Pump(100);
+            auto* box = static_cast<CMsgWnd*>(FromHandle(shown));
+            const QString path = QString("%1/tray_notice_%2_%3.png").arg(ZORV_SCREENSHOT_DIR).arg(language).arg(dpi);
+            EXPECT_TRUE(box->GetHostWidget()->grab().toImage().save(path));
+            box->Close(0);
+            Pump(50);
+        }
+    }
+    CPaintManagerUI::SetAllDPI(96);
+    CResourceManager::GetInstance()->ResetTextMap();
+}
+
+namespace {
+// The control of that name that is on screen now (every page has its own copy of a name).
+CControlUI* FindShown(CMainWnd& w, const std::string& name) {
+    CControlUI* found = nullptr;
+    w.GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
+        if (c->GetName() == name && c->GetWidget() && c->GetWidget()->isVisible()) found = c;
+        return !found;
+    });
+    return found;
+}
+}  // namespace
+
+// "Keyboard settings" on the system tab opens the running desktop's own keyboard settings, and
+// says so when the desktop has none.
+TEST_F(MainWndTest, KeyboardSettingsButtonOpensTheDesktopsToolOrSaysThereIsNone) {
+    const std::filesystem::path tools = dir_ / "tools";
+    std::filesystem::create_directories(tools);
+    const std::filesystem::path asked = dir_ / "asked.txt";
+    // Stand-ins for two desktops' tools: each writes its name and arguments.
+    for (const char* tool : {"gnome-control-center", "systemsettings"}) {
+        std::ofstream(tools / tool) << "#!/bin/sh\necho " << tool << " \"$@\" > " << asked << "\n";
+        std::filesystem::permissions(tools / tool, std::filesystem::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldDesktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::string savedDesktop = oldDesktop ? oldDesktop : "";
+    setenv("PATH", tools.c_str(), 1);
+    PlugKeyboard();
+    CMainWnd& w = Open();
+    ASSERT_TRUE(PumpUntil([&] { return w.PresentDeviceCount() == 1 && Shown(); }));
+    ClickWhereTheUserDoes(w, FindShown(w, "system_Op_tab"));
+    ASSERT_NE(FindShown(w, "windowdeviceset_0"), nullptr);
+
+    const struct {
+        const char* desktop;
+        const char* started;  // empty: none may be found
+    } cases[] = {{"KDE", "systemsettings kcm_keyboard"}, {"ubuntu:GNOME", "gnome-control-center keyboard"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(asked);
+        setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+        ClickWhereTheUserDoes(w, FindShown(w, "windowdeviceset_0"));
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(asked) && std::filesystem::file_size(asked) > 0; }))
+            << c.desktop;
+        std::string line;
+        std::getline(std::ifstream(asked) >> std::ws, line);
+        EXPECT_EQ(line, c.started) << c.desktop;
+    }
+
+    // Without any of the tools the user is told, instead of nothing happening.
+    std::filesystem::remove_all(tools);
+    std::string told;
+    DialogTest::WhenOpen("MsgWnd", [&](CPaintManagerUI* box) {
+        told = box->FindControl("MessageText")->GetText();
+        box->FindControl("confirm_btn")->Activate();
+    });
+    ClickWhereTheUserDoes(w, FindShown(w, "windowdeviceset_0"));
+    EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, CResourceManager::GetInstance()->GetText("system_input_settings_missing"));
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldDesktop) setenv("XDG_CURRENT_DESKTOP", savedDesktop.c_str(), 1);
+    else unsetenv("XDG_CURRENT_DESKTOP");
 }

@@ -184,7 +184,8 @@ TEST_F(SettingsJourney, TheTrayItemOpensTheWindowAndUpToDateClearsTheBadge) {
     CMainWnd& w = Start("en_US.UTF-8");
     auto* setButton = static_cast<CButtonUI*>(w.FindControl("setbtn")->GetInterface("Button"));
     ASSERT_NE(setButton, nullptr);
-    EXPECT_FALSE(setButton->GetForeImage().empty());
+    // No badge before a check has found an update.
+    EXPECT_TRUE(setButton->GetForeImage().empty());
     // The tray's item opens the same window, centred.
     bool opened = false;
     std::string status;
