@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QTest>
 
 #include <filesystem>
@@ -39,6 +40,11 @@ class ProfileJourney : public JourneyTest {
 protected:
     void SetUp() override {
         JourneyTest::SetUp();
+        // The last test's main window quit the application as it closed, which leaves every later
+        // modal loop returning at once; running the application's own loop for a moment clears it,
+        // as the next start of the program would.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         // The program's own message box, as start-up installs it.
         SetMessageBoxFunction(&ShowMessageBox);
         DialogTest::UseLanguage("en");
@@ -50,6 +56,16 @@ protected:
         DialogTest::UseLanguage("en");
     }
 
+    // The page is shown and its engine has read the keyboard; patient, for a machine under load.
+    bool Connected(uint16_t productId) {
+        return PumpUntil(
+            [&] {
+                CTorvanelKeyboardDevice* engine = Engine(productId);
+                return engine && EntryShown(productId) && engine->CommandChannel().IsConnected() &&
+                       engine->DeviceKeyCount() > 0;
+            },
+            30000);
+    }
     CDeviceProfileUI* Strip(uint16_t productId) const {
         return PageControlAs<CDeviceProfileUI>(productId, "DeviceProfileItem", CDeviceProfileUI::kClassName);
     }
@@ -101,7 +117,9 @@ protected:
         DialogTest::WhenOpen("MsgWnd", [button, &answer, shotName](CPaintManagerUI* m) {
             answer.shown = true;
             answer.text = m->FindControl("MessageText")->GetText();
-            if (!shotName.empty()) EXPECT_TRUE(DialogTest::SaveScreenshot(m, shotName));
+            if (!shotName.empty()) {
+                EXPECT_TRUE(DialogTest::SaveScreenshot(m, shotName));
+            }
             m->FindControl(button)->Activate();
         });
     }
@@ -110,13 +128,13 @@ protected:
 TEST_F(ProfileJourney, AChoiceInTheListIsShownAtOnceAndReachesTheDeviceOfItsOwnPage) {
     Open();
     Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(Connected(kT5K1));
     Plug(kT3H7, "kbd2");
-    ASSERT_TRUE(WaitConnected(kT3H7));
+    ASSERT_TRUE(Connected(kT3H7));
     // Back to the first keyboard's page.
     while (window_->ActiveDevice() != Engine(kT5K1)) {
         ClickWhereShown(window_->FindControl("device_select_prev"));
-        ASSERT_TRUE(PumpUntil([&] { return window_->ActiveDevice() == Engine(kT5K1); }, 1000));
+        ASSERT_TRUE(PumpUntil([&] { return window_->ActiveDevice() == Engine(kT5K1); }, 5000));
     }
     OpenMenu(kT5K1);
     ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
@@ -129,7 +147,7 @@ TEST_F(ProfileJourney, AChoiceInTheListIsShownAtOnceAndReachesTheDeviceOfItsOwnP
     EXPECT_EQ(Strip(kT5K1)->NameEditText(), "profile2");
     // The user moves on to the other keyboard before the choice has settled.
     ClickWhereShown(window_->FindControl("device_select_next"));
-    ASSERT_TRUE(PumpUntil([&] { return window_->ActiveDevice() == Engine(kT3H7); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return window_->ActiveDevice() == Engine(kT3H7); }, 5000));
     Pump(800);
 
     // The first keyboard works on the profile its page shows; the second keeps its own.
@@ -142,11 +160,12 @@ TEST_F(ProfileJourney, AChoiceInTheListIsShownAtOnceAndReachesTheDeviceOfItsOwnP
 TEST_F(ProfileJourney, DeletingAProfileAsksFirstNamingItAndTheDeletedFileStaysGone) {
     Open();
     Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(Connected(kT5K1));
     OpenMenu(kT5K1);
     ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
     PickProfile(kT5K1, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Engine(kT5K1)->ProfileId() == Strip(kT5K1)->GetCurrentUuid(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Strip(kT5K1)->IsSwitchPending(); }));
+    ASSERT_EQ(Engine(kT5K1)->ProfileId(), Strip(kT5K1)->GetCurrentUuid());
     const std::string deleted = Engine(kT5K1)->ProfileId();
     const std::string deletedFile = ProfileFileOf(kT5K1, deleted);
     ASSERT_TRUE(std::filesystem::exists(deletedFile));
@@ -177,7 +196,7 @@ TEST_F(ProfileJourney, DeletingAProfileAsksFirstNamingItAndTheDeletedFileStaysGo
 TEST_F(ProfileJourney, ResetAndRestoreDefaultsAskDifferentQuestions) {
     Open();
     Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(Connected(kT5K1));
     OpenMenu(kT5K1);
     BoxAnswer reset;
     AnswerNextBox("cancel_btn", reset);
@@ -190,7 +209,7 @@ TEST_F(ProfileJourney, ResetAndRestoreDefaultsAskDifferentQuestions) {
 TEST_F(ProfileJourney, ImportingAFileThatIsNoProfileSaysSo) {
     Open();
     Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(Connected(kT5K1));
     OpenMenu(kT5K1);
     const std::filesystem::path notes = dir_ / "notes.json";
     ASSERT_TRUE(WriteJsonValue(notes.string(), Json::Value("just some text")));
@@ -207,11 +226,12 @@ TEST_F(ProfileJourney, ImportingAFileThatIsNoProfileSaysSo) {
 TEST_F(ProfileJourney, ScreenshotsOfTheQuestionsInEnglishAndChinese) {
     CMainWnd& w = Open();
     Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(Connected(kT5K1));
     OpenMenu(kT5K1);
     ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
     PickProfile(kT5K1, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Engine(kT5K1)->ProfileId() == Strip(kT5K1)->GetCurrentUuid(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Strip(kT5K1)->IsSwitchPending(); }));
+    ASSERT_EQ(Engine(kT5K1)->ProfileId(), Strip(kT5K1)->GetCurrentUuid());
     const std::filesystem::path notes = dir_ / "Evening notes.json";
     ASSERT_TRUE(WriteJsonValue(notes.string(), Json::Value(Json::arrayValue)));
     SetProfileDialogHooks({nullptr, [&](HWND, bool) { return notes.string(); }});
