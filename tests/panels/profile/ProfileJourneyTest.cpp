@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/dialogs/MsgWnd.h"
@@ -50,6 +51,7 @@ protected:
         DialogTest::UseLanguage("en");
     }
     void TearDown() override {
+        boxWatch_.reset();
         JourneyTest::TearDown();
         SetMessageBoxFunction(nullptr);
         CPaintManagerUI::SetAllDPI(96);
@@ -113,8 +115,14 @@ protected:
     }
 
     // Presses button in the next message box that opens, saving its picture when shotName is set.
+    // A box that never opens leaves answer untouched; the watch ends with the test.
     void AnswerNextBox(const std::string& button, BoxAnswer& answer, const std::string& shotName = "") {
-        DialogTest::WhenOpen("MsgWnd", [button, &answer, shotName](CPaintManagerUI* m) {
+        boxWatch_ = std::make_unique<QTimer>();
+        QTimer* watch = boxWatch_.get();
+        QObject::connect(watch, &QTimer::timeout, [watch, button, &answer, shotName] {
+            CPaintManagerUI* m = DialogTest::FindManager("MsgWnd");
+            if (!m || !m->GetHostWidget() || !m->GetHostWidget()->isVisible()) return;
+            watch->stop();
             answer.shown = true;
             answer.text = m->FindControl("MessageText")->GetText();
             if (!shotName.empty()) {
@@ -122,7 +130,10 @@ protected:
             }
             m->FindControl(button)->Activate();
         });
+        watch->start(5);
     }
+
+    std::unique_ptr<QTimer> boxWatch_;
 };
 
 TEST_F(ProfileJourney, AChoiceInTheListIsShownAtOnceAndReachesTheDeviceOfItsOwnPage) {
