@@ -84,6 +84,21 @@ protected:
         ASSERT_TRUE(menu->IsVisible());
     }
 
+    // The window with one keyboard, its profile commands unfolded.
+    void OpenOneKeyboard() {
+        Open();
+        Plug(kT5K1, "kbd1");
+        ASSERT_TRUE(Connected(kT5K1));
+        OpenMenu(kT5K1);
+    }
+    // A new profile, chosen in the list and switched to.
+    void SwitchToASecondProfile() {
+        ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
+        PickProfile(kT5K1, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !Strip(kT5K1)->IsSwitchPending(); }));
+        ASSERT_EQ(Engine(kT5K1)->ProfileId(), Strip(kT5K1)->GetCurrentUuid());
+    }
+
     // A press and release of the left button at the middle of the control as it is on screen,
     // on whichever widget is there.
     void ClickWhereShown(CControlUI* control) {
@@ -169,14 +184,8 @@ TEST_F(ProfileJourney, AChoiceInTheListIsShownAtOnceAndReachesTheDeviceOfItsOwnP
 }
 
 TEST_F(ProfileJourney, DeletingAProfileAsksFirstNamingItAndTheDeletedFileStaysGone) {
-    Open();
-    Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(Connected(kT5K1));
-    OpenMenu(kT5K1);
-    ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
-    PickProfile(kT5K1, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !Strip(kT5K1)->IsSwitchPending(); }));
-    ASSERT_EQ(Engine(kT5K1)->ProfileId(), Strip(kT5K1)->GetCurrentUuid());
+    ASSERT_NO_FATAL_FAILURE(OpenOneKeyboard());
+    ASSERT_NO_FATAL_FAILURE(SwitchToASecondProfile());
     const std::string deleted = Engine(kT5K1)->ProfileId();
     const std::string deletedFile = ProfileFileOf(kT5K1, deleted);
     ASSERT_TRUE(std::filesystem::exists(deletedFile));
@@ -205,10 +214,7 @@ TEST_F(ProfileJourney, DeletingAProfileAsksFirstNamingItAndTheDeletedFileStaysGo
 }
 
 TEST_F(ProfileJourney, ResetAndRestoreDefaultsAskDifferentQuestions) {
-    Open();
-    Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(Connected(kT5K1));
-    OpenMenu(kT5K1);
+    ASSERT_NO_FATAL_FAILURE(OpenOneKeyboard());
     BoxAnswer reset;
     AnswerNextBox("cancel_btn", reset);
     ClickWhereShown(PageControl(kT5K1, "device_reset_btn"));
@@ -218,10 +224,7 @@ TEST_F(ProfileJourney, ResetAndRestoreDefaultsAskDifferentQuestions) {
 }
 
 TEST_F(ProfileJourney, ImportingAFileThatIsNoProfileSaysSo) {
-    Open();
-    Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(Connected(kT5K1));
-    OpenMenu(kT5K1);
+    ASSERT_NO_FATAL_FAILURE(OpenOneKeyboard());
     const std::filesystem::path notes = dir_ / "notes.json";
     ASSERT_TRUE(WriteJsonValue(notes.string(), Json::Value("just some text")));
     SetProfileDialogHooks({nullptr, [&](HWND, bool) { return notes.string(); }});
@@ -235,14 +238,9 @@ TEST_F(ProfileJourney, ImportingAFileThatIsNoProfileSaysSo) {
 }
 
 TEST_F(ProfileJourney, ScreenshotsOfTheQuestionsInEnglishAndChinese) {
-    CMainWnd& w = Open();
-    Plug(kT5K1, "kbd1");
-    ASSERT_TRUE(Connected(kT5K1));
-    OpenMenu(kT5K1);
-    ClickWhereShown(PageControl(kT5K1, "device_add_btn"));
-    PickProfile(kT5K1, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !Strip(kT5K1)->IsSwitchPending(); }));
-    ASSERT_EQ(Engine(kT5K1)->ProfileId(), Strip(kT5K1)->GetCurrentUuid());
+    ASSERT_NO_FATAL_FAILURE(OpenOneKeyboard());
+    ASSERT_NO_FATAL_FAILURE(SwitchToASecondProfile());
+    CMainWnd& w = *window_;
     const std::filesystem::path notes = dir_ / "Evening notes.json";
     ASSERT_TRUE(WriteJsonValue(notes.string(), Json::Value(Json::arrayValue)));
     SetProfileDialogHooks({nullptr, [&](HWND, bool) { return notes.string(); }});
