@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/dialogs/MsgWnd.h"
-#include "app/language/InterfaceFonts.h"
 #include "toolkit/Combo.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/UIlib.h"
