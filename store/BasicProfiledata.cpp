@@ -2,6 +2,9 @@
 #include "store/BasicProfiledata.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
@@ -25,7 +28,36 @@ std::string FolderOf(const std::string& path) {
     size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
+
+struct RetiredFiles {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+RetiredFiles& Retired() {
+    static RetiredFiles retired;
+    return retired;
+}
+
+// The list and the engines build the same file's path from the same folder, but not always
+// with the same separators.
+std::string ComparablePath(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
 }  // namespace
+
+void RetireProfileFile(const std::string& path) {
+    if (path.empty()) return;
+    RetiredFiles& retired = Retired();
+    std::lock_guard<std::mutex> hold(retired.lock);
+    retired.paths.insert(ComparablePath(path));
+}
+
+bool IsRetiredProfileFile(const std::string& path) {
+    RetiredFiles& retired = Retired();
+    std::lock_guard<std::mutex> hold(retired.lock);
+    return retired.paths.count(ComparablePath(path)) != 0;
+}
 
 int KeyboardDeviceIndex(int modelIndex) {
     if (modelIndex == 4) return 1;
@@ -45,6 +77,10 @@ int CBasicProfiledata::SaveSection(Json::Value value, std::string path) {
 }
 
 int CBasicProfiledata::WriteFile(const Json::Value& value, const std::string& path) {
+    if (IsRetiredProfileFile(path)) {
+        DebugOutput("profile file of a deleted profile not written again: " + path);
+        return 0;
+    }
     return WriteJsonValue(path, value) ? 1 : 0;
 }
 

@@ -11,6 +11,12 @@
 // Section index of a keyboard model: model index 4 uses 1, 5 uses 2, any other itself.
 int KeyboardDeviceIndex(int modelIndex);
 
+// A profile file whose profile was deleted from its list. No profile data object writes it again
+// while the program runs, so a save that was still on its way (an engine not yet switched to
+// another profile, another page of the same family) cannot bring it back outside the list.
+void RetireProfileFile(const std::string& path);
+bool IsRetiredProfileFile(const std::string& path);
+
 class CBasicProfiledata {
 public:
     CBasicProfiledata() = default;

@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
+#include "store/BasicProfiledata.h"
 #include "store/JsonAccess.h"
 #include "store/JsonFile.h"
 
@@ -63,7 +64,7 @@ std::string CProfileList::EntryUuid(int index) const {
 
 std::string CProfileList::NewUuid() const {
     std::string uuid = MakeTimestampName();
-    while (FileExists(ProfilePath(uuid))) uuid = MakeTimestampName();
+    while (FileExists(ProfilePath(uuid)) || IsRetiredProfileFile(ProfilePath(uuid))) uuid = MakeTimestampName();
     return uuid;
 }
 
@@ -180,7 +181,10 @@ int CProfileList::DeleteProfile() {
     listDocument_["profileselect"] = next;
     // The list is written first: a profile file is only removed once nothing refers to it.
     if (!WriteList()) return kProfileWriteFailed;
-    if (!uuid.empty()) std::remove(ProfilePath(uuid).c_str());
+    if (!uuid.empty()) {
+        RetireProfileFile(ProfilePath(uuid));
+        std::remove(ProfilePath(uuid).c_str());
+    }
     view_.RemoveItem(cur);
     return kProfileDone;
 }
@@ -227,15 +231,23 @@ int CProfileList::RenameProfile(const std::string& name) {
 int CProfileList::ImportProfile(const std::string& sourcePath) {
     Json::Value doc = ReadJsonValue(sourcePath);
     if (!doc.isObject()) return kProfileRefused;
-    std::string name = BaseName(sourcePath);
-    if (IsBlankName(name)) name = "profile";
-    for (int n = 1; !IsFree(name); ++n) name += "(" + std::to_string(n) + ")";
+    std::string name = ImportedName(doc, sourcePath);
     std::string uuid = NewUuid();
     if (!WriteProfileFile(doc, name, uuid)) return kProfileWriteFailed;
     int result = AppendEntry(name, uuid, false);
     // The file a profile with an empty identifier would have had.
     std::remove((userDataFolder_ + ".Json").c_str());
     return result;
+}
+
+std::string CProfileList::ImportedName(const Json::Value& doc, const std::string& sourcePath) const {
+    // The name the profile had where it was exported, unless this list already uses it.
+    const Json::Value& inside = MemberOf(doc, "profilename");
+    if (inside.isString() && !IsBlankName(inside.asString()) && IsFree(inside.asString())) return inside.asString();
+    std::string name = BaseName(sourcePath);
+    if (IsBlankName(name)) name = "profile";
+    for (int n = 1; !IsFree(name); ++n) name += "(" + std::to_string(n) + ")";
+    return name;
 }
 
 int CProfileList::ExportProfile(int index, const std::string& targetPath) {
@@ -288,6 +300,6 @@ int CProfileList::ResetWithConfirmation() {
 int CProfileList::ImportExportedProfile(const std::string& sourcePath) {
     Json::Value doc = ReadJsonValue(sourcePath);
     if (!doc.isObject() || !doc.isMember("profilename") || !doc.isMember("profileUUID"))
-        return kProfileRefused;
+        return kImportNotAProfile;
     return ImportProfile(sourcePath);
 }

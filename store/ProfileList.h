@@ -18,6 +18,8 @@ inline constexpr int kProfileWriteFailed = -1;  // nothing was changed
 inline constexpr int kRenameTaken = 0;
 inline constexpr int kRenameBlank = 2;
 inline constexpr int kRenameNotDone = -2;  // no selection, or an empty edit field
+// ImportExportedProfile: the file is not a profile this program exported.
+inline constexpr int kImportNotAProfile = -3;
 
 // Family codes of the device category.
 inline constexpr int kCategoryHeadset = 7;
@@ -48,7 +50,8 @@ public:
     // The profile strip's commands around the operations, with their message boxes.
     int RenameFromEdit(const std::string& name);
     int ResetWithConfirmation();
-    // Imports only a file that is an exported profile (an object with profilename and profileUUID).
+    // Imports only a file that is an exported profile (an object with profilename and profileUUID);
+    // kImportNotAProfile for any other file.
     int ImportExportedProfile(const std::string& sourcePath);
 
     std::string ListPath() const { return userDataFolder_ + "ProfileList.ini"; }
@@ -63,6 +66,8 @@ private:
     std::string EntryUuid(int index) const;
     std::string NewUuid() const;
     bool IsFree(const std::string& name) const;
+    // The imported profile's own name when it is free, else the file's base name made free.
+    std::string ImportedName(const Json::Value& doc, const std::string& sourcePath) const;
     // Writes doc, carrying name and uuid, as the profile file of uuid.
     bool WriteProfileFile(Json::Value doc, const std::string& name, const std::string& uuid);
     // Appends the entry at the list control's end; rolls the profile file back when the list fails.

@@ -7,7 +7,9 @@
 #include "toolkit/ControlFactory.h"
 #include "toolkit/Edit.h"
 #include "toolkit/List.h"
+#include "toolkit/PaintManager.h"
 #include "engines/device/TorvanelUSBDevice.h"
+#include "panels/profile/ProfileActions.h"
 #include "panels/profile/SettingsTabs.h"
 
 using namespace DuiLib;
@@ -90,6 +92,23 @@ void CDeviceProfileUI::SelectSettingsTab(int n) {
         if (COptionUI* tab = Tab(i)) tab->Selected(i == n, false);
 }
 
+void CDeviceProfileUI::StartSwitchTimer(ScreenSize screen) {
+    if (!m_pManager) return;
+    switchScreen_ = screen;
+    switchPending_ = m_pManager->SetTimer(this, kTimerProfileSelect, kProfileSelectDelayMs);
+}
+
+void CDeviceProfileUI::CancelSwitch() {
+    if (m_pManager) m_pManager->KillTimer(this, kTimerProfileSelect);
+    switchPending_ = false;
+}
+
+void CDeviceProfileUI::DoEvent(TEventUI& event) {
+    if (event.Type != UIEVENT_TIMER || event.wParam != kTimerProfileSelect) return CHorizontalLayoutUI::DoEvent(event);
+    CancelSwitch();
+    if (CTorvanelUSBDevice* engine = OwningEngine()) SwitchToSelectedProfile(*engine, *this, switchScreen_);
+}
+
 void CDeviceProfileUI::ToggleMenu() {
     if (CControlUI* menu = Named(kMenuLayoutName)) menu->SetVisible(!menu->IsVisible());
 }
@@ -141,9 +160,9 @@ void CDeviceProfileUI::RemoveItem(int index) {
     if (!combo || index < 0 || index >= combo->GetCount()) return;
     const bool wasSelected = combo->GetCurSel() == index;
     combo->RemoveAt(index);
-    // The list selects the neighbour before the removed item and says so, which switches the
-    // device to that profile (the stored selection already names it).
-    if (wasSelected && combo->GetCount() > 0) Select(std::max(index - 1, 0), true);
+    // The list selects the neighbour before the removed item (the stored selection already names
+    // it); the delete command switches the device to it at once.
+    if (wasSelected && combo->GetCount() > 0) Select(std::max(index - 1, 0), false);
 }
 
 std::string CDeviceProfileUI::ItemText(int index) const {

@@ -6,6 +6,7 @@
 
 #include "toolkit/Container.h"
 #include "engines/device/DeviceLinks.h"
+#include "panels/profile/ScreenSize.h"
 #include "store/ProfileList.h"
 
 namespace DuiLib {
@@ -38,6 +39,13 @@ public:
     // Marks tab n (1 to 8) selected and clears the others, without notifications; any other n
     // clears tabs 1 to 7.
     void SelectSettingsTab(int n);
+    // The choice in the list reaches this strip's engine 400 ms after the last one; every call
+    // starts the delay again.
+    void StartSwitchTimer(ScreenSize screen);
+    void CancelSwitch();
+    bool IsSwitchPending() const { return switchPending_; }
+    void DoEvent(DuiLib::TEventUI& event) override;
+
     // "profile_menu_layout" shown when hidden and hidden when shown.
     void ToggleMenu();
     bool IsMenuShown() const;
@@ -72,6 +80,8 @@ private:
     void ClearList();
 
     CProfileList profileList_;
+    bool switchPending_ = false;
+    ScreenSize switchScreen_;
 };
 
 // Registers "CDeviceProfileUI" (tag "DeviceProfile") with the control factory.

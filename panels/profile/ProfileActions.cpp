@@ -75,15 +75,17 @@ void LoadIntoDevice(CTorvanelUSBDevice& engine, ScreenSize screen) {
 void Export(CDeviceProfileUI& panel) {
     const int index = panel.ProfileList().GetSelectedIndex();
     if (index < 0) return;
-    const std::string path = ChooseProfileFile(OwnerOf(panel), true);
+    const std::string path = ChooseProfileFile(OwnerOf(panel), true, SuggestedExportPath(panel.ItemText(index)));
     if (!path.empty()) panel.ProfileList().ExportProfile(index, path);
 }
 
-void Import(CDeviceProfileUI& panel) {
+void Import(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel) {
     if (panel.ProfileList().GetSelectedIndex() < 0) return;
-    const std::string path = ChooseProfileFile(OwnerOf(panel), false);
-    // Only an exported profile is taken; any other file ends the command without a word.
-    if (!path.empty()) panel.ProfileList().ImportExportedProfile(path);
+    const std::string path = ChooseProfileFile(OwnerOf(panel), false, ProfileDialogFolder());
+    if (path.empty()) return;
+    // Any other file is refused with the reason, so the user is not left wondering.
+    if (panel.ProfileList().ImportExportedProfile(path) == kImportNotAProfile)
+        Tell(panel, FormatName(Localised(engine, "profile_import_not_profile"), FileNameOf(path)), false);
 }
 
 void Rename(CDeviceProfileUI& panel) {
@@ -94,8 +96,25 @@ void Rename(CDeviceProfileUI& panel) {
     else if (result == kRenameBlank) Tell(panel, "message_text_25", true);
 }
 
+// The question names the profile, so it reads differently from restoring the device's defaults.
+bool ConfirmAbout(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, const char* questionKey) {
+    const std::string question = FormatName(Localised(engine, questionKey), panel.ItemText(panel.SelectedIndex()));
+    return Tell(panel, question, false, kMessageBoxQuestion) == 1;
+}
+
+int Delete(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen) {
+    // The last profile stays whatever the answer would be, so nothing is asked about it.
+    if (panel.SelectedIndex() < 0 || panel.Count() < 2) return 0;
+    if (!ConfirmAbout(engine, panel, "profile_delete_question")) return 0;
+    if (panel.ProfileList().DeleteProfile() != kProfileDone) return 0;
+    // The engine leaves the deleted profile at once: until it does, a save would write the
+    // deleted file again. A choice still waiting for its delay is settled by this switch too.
+    panel.CancelSwitch();
+    return SwitchToSelectedProfile(engine, panel, screen);
+}
+
 int Reset(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen, bool confirmed) {
-    if (confirmed && Tell(panel, "message_text_22", true, kMessageBoxQuestion) != 1) return 0;
+    if (confirmed && !ConfirmAbout(engine, panel, "profile_reset_question")) return 0;
     if (panel.ProfileList().ResetProfile() != kProfileDone) return 0;
     LoadIntoDevice(engine, screen);
     const int category = panel.GetDeviceCategory();
@@ -127,12 +146,18 @@ void KeepKeysWithoutMacros(CTorvanelUSBDevice& engine) {
 
 }  // namespace
 
-std::string FormatCount(const std::string& text, int n) {
+namespace {
+std::string ReplaceFirst(const std::string& text, const char* token, const std::string& value) {
     std::string out = text;
-    const size_t at = out.find("%d");
-    if (at != std::string::npos) out.replace(at, 2, std::to_string(n));
+    const size_t at = out.find(token);
+    if (at != std::string::npos) out.replace(at, std::char_traits<char>::length(token), value);
     return out;
 }
+}  // namespace
+
+std::string FormatCount(const std::string& text, int n) { return ReplaceFirst(text, "%d", std::to_string(n)); }
+
+std::string FormatName(const std::string& text, const std::string& name) { return ReplaceFirst(text, "%s", name); }
 
 int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel) {
     const int result = engine.WriteMacros(engine.GetMacroList());
@@ -169,8 +194,11 @@ int ResetWithoutConfirmation(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel
 ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, const std::string& type,
                                         const std::string& senderName, ScreenSize screen) {
     if (type == "itemselect") {
-        return senderName == "device_profile_combo" ? ProfileNotifyResult::StartSelectTimer
-                                                    : ProfileNotifyResult::NotHandled;
+        if (senderName != "device_profile_combo") return ProfileNotifyResult::NotHandled;
+        // The name follows the choice at once; the device follows once the user has settled.
+        panel.ShowName(panel.ItemText(panel.SelectedIndex()));
+        panel.StartSwitchTimer(screen);
+        return ProfileNotifyResult::Handled;
     }
     if (type == "selectchanged") {
         const int tab = SettingsTabNumber(senderName);
@@ -185,11 +213,10 @@ ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfi
     CProfileList& list = panel.ProfileList();
     switch (button->command) {
         case ProfileCommand::Add: list.AddProfile(); break;
-        // The list then selects the neighbour and raises its selection, which switches to it.
-        case ProfileCommand::Delete: list.DeleteProfile(); break;
+        case ProfileCommand::Delete: Delete(engine, panel, screen); break;
         case ProfileCommand::Copy: list.CopyProfile(); break;
         case ProfileCommand::Export: Export(panel); break;
-        case ProfileCommand::Import: Import(panel); break;
+        case ProfileCommand::Import: Import(engine, panel); break;
         case ProfileCommand::Rename: Rename(panel); break;
         case ProfileCommand::Reset: ResetWithConfirmation(engine, panel, screen); break;
         case ProfileCommand::Spread: panel.ToggleMenu(); break;

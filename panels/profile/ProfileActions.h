@@ -1,25 +1,25 @@
 #pragma once
 // The profile commands the main window runs for the active device page: what the engine does
 // around each profile list operation. The main window calls HandleProfileNotify for every
-// notification and owns the 400 ms selection timer.
+// notification; the strip times the switch after a choice in its list itself, so that the
+// switch reaches the engine of the strip the choice was made in, whichever page is shown then.
 #include <string>
+
+#include "panels/profile/ScreenSize.h"
 
 class CTorvanelUSBDevice;
 class CDeviceProfileUI;
 
-// The main window's selection timer: started (or restarted) on every selection of the list.
+// The strip's selection timer: started (or restarted) on every selection of the list.
 inline constexpr unsigned kTimerProfileSelect = 1055;
 inline constexpr unsigned kProfileSelectDelayMs = 400;
 
 enum class ProfileNotifyResult {
     NotHandled,        // not a profile strip notification
     Handled,
-    StartSelectTimer,  // (re)start kTimerProfileSelect; when it fires, SwitchToSelectedProfile
-};
-
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
+    // Not returned any more: a choice in the list starts the strip's own timer. Kept while the
+    // main window still has the branch that starts its timer for it.
+    StartSelectTimer,
 };
 
 // Notification types and senders of the strip: "click" on the profile buttons and the spread
@@ -43,5 +43,7 @@ int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel);
 // The profile strip of an engine's page, nullptr when the page has none.
 CDeviceProfileUI* FindProfilePanel(CTorvanelUSBDevice& engine);
 
-// A language text with "%d" replaced by n; the text is never used as a printf format.
+// A language text with "%d" replaced by n, or "%s" by a name; the text is never used as a
+// printf format.
 std::string FormatCount(const std::string& text, int n);
+std::string FormatName(const std::string& text, const std::string& name);

@@ -1,30 +1,98 @@
 #include "panels/profile/ProfileDialogs.h"
 
-#include "toolkit/FileDialog.h"
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <string_view>
+
 #include "toolkit/MessageBox.h"
+#include "toolkit/WindowBase.h"
 
 namespace {
+
+constexpr const char* kProfileFilter = "Profile Files(*.json)";
 
 ProfileDialogHooks& Hooks() {
     static ProfileDialogHooks hooks;
     return hooks;
 }
 
+// Set on the UI thread only, by the dialogs it runs.
+std::string& LastFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Characters a file name cannot hold here, or that other systems refuse when the file is carried
+// over to them.
+constexpr std::string_view kNotInFileNames = "/\\:*?\"<>|";
+
+std::string FileNameFrom(const std::string& profileName) {
+    std::string name;
+    for (const char c : profileName)
+        name += kNotInFileNames.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20 ? '_' : c;
+    while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(name.begin());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name.empty() ? "profile" : name;
+}
+
 }  // namespace
 
-void SetProfileDialogHooks(ProfileDialogHooks hooks) { Hooks() = std::move(hooks); }
+void SetProfileDialogHooks(ProfileDialogHooks hooks) {
+    Hooks() = std::move(hooks);
+    LastFolder().clear();
+}
 
 int AskProfileMessage(DuiLib::HWND owner, int dpi, const std::string& text, bool textIsKey, int buttons) {
     if (Hooks().messageBox) return Hooks().messageBox(owner, dpi, text, textIsKey, buttons);
     return AskMessageBox(owner, "", text, dpi, textIsKey ? 1 : 0, buttons);
 }
 
-std::string ChooseProfileFile(DuiLib::HWND owner, bool save) {
-    if (Hooks().chooseProfileFile) return Hooks().chooseProfileFile(owner, save);
-    return ShowProfileFileDialog(owner, save);
+std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& startPath) {
+    const std::string chosen =
+        Hooks().chooseProfileFile ? Hooks().chooseProfileFile(owner, save) : ShowProfileFileDialog(owner, save, startPath);
+    if (!chosen.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
+        if (!folder.empty()) LastFolder() = WithSlash(folder.string());
+    }
+    return chosen;
 }
 
-std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save) {
+std::string ProfileDialogFolder() {
+    if (!LastFolder().empty() && std::filesystem::is_directory(LastFolder())) return LastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) return WithSlash(documents.toStdString());
+    return WithSlash(QDir::homePath().toStdString());
+}
+
+std::string SuggestedExportPath(const std::string& profileName) {
+    return ProfileDialogFolder() + FileNameFrom(profileName) + ".json";
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save, const std::string& startPath) {
+    DuiLib::CWindowWnd* window = DuiLib::FromHandle(owner);
+    QFileDialog dialog(window ? window->GetHostWidget() : nullptr);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(kProfileFilter);
     // A name typed without an extension is saved as a profile file.
-    return ShowFileDialog(owner, save, "Profile Files(*.json)", "json");
+    if (save) dialog.setDefaultSuffix("json");
+    const std::filesystem::path start(startPath);
+    if (!startPath.empty() && startPath.back() == '/') {
+        dialog.setDirectory(QString::fromStdString(startPath));
+    } else if (!startPath.empty()) {
+        dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
+        dialog.selectFile(QString::fromStdString(start.filename().string()));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
 }

@@ -14,11 +14,22 @@ struct ProfileDialogHooks {
     std::function<std::string(DuiLib::HWND owner, bool save)> chooseProfileFile;
 };
 
-// Replaces the hooks for the whole process; an empty member falls back to its default.
+// Replaces the hooks for the whole process; an empty member falls back to its default. The
+// folder of the last file chosen is forgotten.
 void SetProfileDialogHooks(ProfileDialogHooks hooks);
 
 int AskProfileMessage(DuiLib::HWND owner, int dpi, const std::string& text, bool textIsKey, int buttons);
-std::string ChooseProfileFile(DuiLib::HWND owner, bool save);
+// startPath is the folder the dialog opens in, or a file in it offered as the name. The folder of
+// the file chosen becomes the start folder of the next dialog.
+std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& startPath);
 
-// The system dialog with the filter "Profile Files(*.json)".
-std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save);
+// Where the profile file dialogs open: the folder of the last profile file chosen in this run,
+// else the user's documents folder, else the home folder. Ends with "/".
+std::string ProfileDialogFolder();
+// The export dialog offers the profile's name as the file name, in ProfileDialogFolder().
+std::string SuggestedExportPath(const std::string& profileName);
+// "dir/Game.json" -> "Game.json"
+std::string FileNameOf(const std::string& path);
+
+// The desktop's dialog with the filter "Profile Files(*.json)", opened at startPath.
+std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save, const std::string& startPath);

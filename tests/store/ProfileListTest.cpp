@@ -1,6 +1,7 @@
 #include <set>
 
 #include "platform/Folders.h"
+#include "store/BasicProfiledata.h"
 #include "store/ProfileList.h"
 #include "StoreTestSupport.h"
 
@@ -222,9 +223,9 @@ TEST_F(ProfileList, ImportRefusesFilesThatAreNotExportedProfiles) {
     };
     for (const auto& [name, text] : files) {
         WriteText(Path(name), text);
-        EXPECT_EQ(list_.ImportExportedProfile(Path(name)), kProfileRefused) << name;
+        EXPECT_EQ(list_.ImportExportedProfile(Path(name)), kImportNotAProfile) << name;
     }
-    EXPECT_EQ(list_.ImportExportedProfile(Path("missing.json")), kProfileRefused);
+    EXPECT_EQ(list_.ImportExportedProfile(Path("missing.json")), kImportNotAProfile);
     EXPECT_EQ(list_.ImportProfile(Path("array.json")), kProfileRefused);
     EXPECT_EQ(view_.Count(), 1);
     EXPECT_EQ(ListDoc()["profilelist"].size(), 1u);
@@ -284,4 +285,56 @@ TEST_F(ProfileList, SelectStoresTheIndexAndNotifiesOnRequest) {
     EXPECT_EQ(view_.shownName, "b");
     EXPECT_EQ(list_.GetCurrentUuid(), "uuid_1");
     EXPECT_EQ(ListDoc()["profileselect"].asInt(), 1);
+}
+
+TEST_F(ProfileList, AnImportedProfileKeepsItsOwnNameWhenItIsFree) {
+    const struct {
+        Json::Value inside;
+        const char* shown;
+    } cases[] = {
+        {"Raid night", "Raid night"},
+        {"A", "export"},  // taken (letter case does not count): the file's name
+        {"   ", "export(1)"},
+        {42, "export(1)(2)"},
+    };
+    Init({"a"});
+    for (const auto& c : cases) {
+        Json::Value exported;
+        exported["profilename"] = c.inside;
+        exported["profileUUID"] = "someone_elses";
+        exported["Device"][0]["LightInfo"]["SelectItem"] = 3;
+        ASSERT_TRUE(WriteJsonValue(Path("export.json"), exported));
+        ASSERT_EQ(list_.ImportExportedProfile(Path("export.json")), kProfileDone) << c.shown;
+        EXPECT_EQ(view_.Texts().back(), c.shown);
+        const Json::Value imported = ProfileDoc(view_.Count() - 1);
+        EXPECT_EQ(imported["profilename"].asString(), c.shown);
+        EXPECT_NE(imported["profileUUID"].asString(), "someone_elses");
+    }
+}
+
+TEST_F(ProfileList, ADeletedProfilesFileIsNeverWrittenAgain) {
+    Init({"a", "b"});
+    const std::string deleted = folder_ + "uuid_1.Json";
+    CBasicProfiledata stillOnIt;
+    stillOnIt.SetDefaultPath(defaultPath_);
+    stillOnIt.SetProfilePath(deleted);
+    stillOnIt.LoadSection(deleted);
+    view_.selected = 1;
+    ASSERT_EQ(list_.DeleteProfile(), kProfileDone);
+    ASSERT_FALSE(FileExists(deleted));
+
+    // A save that was on its way, a load that would rebuild a missing file, and the same file
+    // named with other separators.
+    EXPECT_EQ(stillOnIt.Save(), 0);
+    EXPECT_FALSE(FileExists(deleted));
+    int written = -1;
+    stillOnIt.LoadSection(deleted, &written);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(stillOnIt.SaveSection(Json::Value(Json::objectValue), Root() + "keyboard//./uuid_1.Json"), 0);
+    EXPECT_FALSE(FileExists(deleted));
+    // The profile that stays is still saved.
+    CBasicProfiledata kept;
+    kept.SetProfilePath(folder_ + "uuid_0.Json");
+    kept.LoadSection(folder_ + "uuid_0.Json");
+    EXPECT_EQ(kept.Save(), 1);
 }

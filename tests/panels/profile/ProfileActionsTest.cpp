@@ -2,6 +2,10 @@
 // with their dialogs and what the engine sends to the keyboard around them.
 #include <json/json.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <algorithm>
 #include <fstream>
 
@@ -106,33 +110,65 @@ TEST_F(ProfileActions, RenameTellsWhyANameIsRefused) {
     EXPECT_EQ(ReadJsonValue(ProfileFile(0))["profilename"].asString(), "Game");
 }
 
-TEST_F(ProfileActions, DeleteSelectsTheNeighbourAndSwitchesTheDeviceToIt) {
+TEST_F(ProfileActions, DeleteAsksNamingTheProfileThenSwitchesTheDeviceToTheNeighbourAtOnce) {
     Click("device_add_btn");
     Click("device_add_btn");
     Pick(2);
     const std::string removedFile = ProfileFile(2);
     const std::string neighbourUuid = ReadJsonValue(ProfileFile(1))["profileUUID"].asString();
+
+    // Declined: nothing changes.
+    dialogs_.answers = {0};
+    Click("device_sub_btn");
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].text, "Delete the profile \"profile3\"? This cannot be undone.");
+    EXPECT_FALSE(dialogs_.asked[0].textIsKey);
+    EXPECT_EQ(dialogs_.asked[0].buttons, 1);
+    EXPECT_EQ(Names().size(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(removedFile));
+
     window_->ClearEvents();
     keyboard_->ClearPacketLog();
-
-    Click("device_sub_btn");
-    // The main window routes the list's own selection notification back to the strip.
-    const auto events = window_->Events();
-    EXPECT_NE(std::find(events.begin(), events.end(), "itemselect:device_profile_combo"), events.end());
-    Route("itemselect", "device_profile_combo");
-
+    dialogs_.answers = {1};
+    HandleProfileNotify(*engine_, *panel_, "click", "device_sub_btn", kScreen);
+    // Switched without waiting: a save now cannot write the deleted profile's file again.
+    EXPECT_FALSE(panel_->IsSwitchPending());
+    EXPECT_EQ(engine_->ProfileId(), neighbourUuid);
+    engine_->SaveProfile();
+    EXPECT_FALSE(std::filesystem::exists(removedFile));
+    EXPECT_TRUE(window_->Events().empty()) << "the list's own selection raises no second switch";
     EXPECT_EQ(Names(), (std::vector<std::string>{"profile1", "profile2"}));
     EXPECT_EQ(panel_->SelectedIndex(), 1);
-    EXPECT_FALSE(std::filesystem::exists(removedFile));
-    EXPECT_EQ(engine_->ProfileId(), neighbourUuid);
+    EXPECT_EQ(panel_->NameEditText(), "profile2");
     EXPECT_EQ(ReadJsonValue(UserFolder() + "ProfileList.ini")["profileselect"].asInt(), 1);
     const auto codes = ReceivedCodes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), kWriteParams), codes.end());
 
-    // The last profile stays.
+    // The last profile stays, and nothing is asked about it.
+    dialogs_.asked.clear();
+    dialogs_.answers = {1};
     Click("device_sub_btn");
     Click("device_sub_btn");
     EXPECT_EQ(Names().size(), 1u);
+    EXPECT_EQ(dialogs_.asked.size(), 1u);
+}
+
+TEST_F(ProfileActions, AChoiceShowsItsNameAtOnceAndSwitchesTheStripsEngineOnceAfterTheDelay) {
+    Click("device_add_btn");
+    Click("device_add_btn");
+    const std::string first = engine_->ProfileId();
+    keyboard_->ClearPacketLog();
+    for (const int index : {1, 2}) {
+        panel_->Select(index, true);
+        HandleProfileNotify(*engine_, *panel_, "itemselect", "device_profile_combo", kScreen);
+        EXPECT_EQ(panel_->NameEditText(), Names()[index]);
+        EXPECT_TRUE(panel_->IsSwitchPending());
+        EXPECT_EQ(engine_->ProfileId(), first);
+    }
+    ASSERT_TRUE(ToolkitTest::PumpUntil([&] { return !panel_->IsSwitchPending(); }));
+    EXPECT_EQ(engine_->ProfileId(), ReadJsonValue(ProfileFile(2))["profileUUID"].asString());
+    const auto codes = ReceivedCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kWriteParams), 1) << "one switch, for the last choice";
 }
 
 TEST_F(ProfileActions, ExportThenImportAddsTheProfileUnderTheFileName) {
@@ -144,6 +180,7 @@ TEST_F(ProfileActions, ExportThenImportAddsTheProfileUnderTheFileName) {
     EXPECT_EQ(file["profilename"].asString(), "profile1");
     EXPECT_EQ(file["profileUUID"].asString(), panel_->GetCurrentUuid());
 
+    // Its own name is taken here, so the file's name is used.
     Click("device_import_btn");
     EXPECT_EQ(Names(), (std::vector<std::string>{"profile1", "Game"}));
     EXPECT_EQ(panel_->SelectedIndex(), 0);
@@ -151,24 +188,96 @@ TEST_F(ProfileActions, ExportThenImportAddsTheProfileUnderTheFileName) {
     EXPECT_EQ(imported["profilename"].asString(), "Game");
     EXPECT_NE(imported["profileUUID"].asString(), panel_->GetCurrentUuid());
     EXPECT_EQ(imported["Device"], file["Device"]);
-
-    // Files that are not exported profiles, and a cancelled dialog, change nothing and say nothing.
-    Json::Value notAProfile;
-    notAProfile["profilename"] = "x";
-    notAProfile["Device"] = Json::Value(Json::arrayValue);
-    const std::string foreign = (dataHome_ / "foreign.json").string();
-    ASSERT_TRUE(WriteJsonValue(foreign, notAProfile));
-    const std::string broken = (dataHome_ / "broken.json").string();
-    std::ofstream(broken) << "{ \"profileUUID\": ";
-    for (const std::string& path : {foreign, broken, std::string()}) {
-        SCOPED_TRACE(path);
-        dialogs_.chosenFile = path;
-        Click("device_import_btn");
-        EXPECT_EQ(Names().size(), 2u);
-    }
-    dialogs_.chosenFile.clear();
-    Click("device_export_btn");
     EXPECT_TRUE(dialogs_.asked.empty());
+
+    // A cancelled dialog changes nothing and says nothing.
+    dialogs_.chosenFile.clear();
+    Click("device_import_btn");
+    Click("device_export_btn");
+    EXPECT_EQ(Names().size(), 2u);
+    EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(ProfileActions, ImportingAFileThatIsNoProfileSaysWhyAndAddsNothing) {
+    Json::Value noIdentifier;
+    noIdentifier["profilename"] = "x";
+    noIdentifier["Device"] = Json::Value(Json::arrayValue);
+    const struct {
+        const char* file;
+        std::string text;  // "" for a file that is not there at all
+    } cases[] = {
+        {"foreign.json", Json::FastWriter().write(noIdentifier)},
+        {"broken.json", "{ \"profileUUID\": "},
+        {"list.json", "[1, 2]"},
+        {"missing.json", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs_.asked.clear();
+        dialogs_.chosenFile = (dataHome_ / c.file).string();
+        if (!c.text.empty()) std::ofstream(dialogs_.chosenFile) << c.text;
+        Click("device_import_btn");
+        EXPECT_EQ(Names().size(), 1u);
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        EXPECT_EQ(dialogs_.asked[0].text,
+                  "\"" + std::string(c.file) + "\" is not a profile exported by this program, so nothing was imported.");
+        EXPECT_FALSE(dialogs_.asked[0].textIsKey);
+        EXPECT_EQ(dialogs_.asked[0].buttons, 0);
+    }
+}
+
+// The desktop's file dialog, driven from inside its own loop.
+struct FileDialogSeen {
+    bool shown = false;
+    std::string folder;
+    std::vector<std::string> selected;
+};
+
+void AnswerNextFileDialog(FileDialogSeen& seen, const std::string& choose) {
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, choose] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        seen.shown = true;
+        seen.folder = dialog->directory().absolutePath().toStdString();
+        for (const QString& file : dialog->selectedFiles()) seen.selected.push_back(file.toStdString());
+        if (choose.empty()) return dialog->reject();
+        dialog->selectFile(QString::fromStdString(choose));
+        static_cast<QDialog*>(dialog)->accept();  // the file dialog hides its own
+    });
+    poll->start(10);
+}
+
+TEST_F(ProfileActions, TheFileDialogsOpenInTheDocumentsFolderThenWhereAFileWasLastChosen) {
+    const std::filesystem::path documents = dataHome_ / "My documents";
+    const std::filesystem::path config = dataHome_ / "config";
+    const std::filesystem::path elsewhere = dataHome_ / "exchange";
+    for (const auto& folder : {documents, config, elsewhere}) std::filesystem::create_directories(folder);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    TypeName("Raid: night");
+    Click("device_profile_edit_save_btn");
+    SetProfileDialogHooks({});  // the real dialogs from here on
+
+    FileDialogSeen exportDialog;
+    const std::string target = (elsewhere / "raid.json").string();
+    AnswerNextFileDialog(exportDialog, target);
+    Click("device_export_btn");
+    ASSERT_TRUE(exportDialog.shown);
+    EXPECT_EQ(exportDialog.folder, documents.string());
+    // The profile's name is offered, made fit for a file name.
+    EXPECT_EQ(exportDialog.selected, (std::vector<std::string>{(documents / "Raid_ night.json").string()}));
+    EXPECT_EQ(ReadJsonValue(target)["profilename"].asString(), "Raid: night");
+
+    FileDialogSeen importDialog;
+    AnswerNextFileDialog(importDialog, "");
+    Click("device_import_btn");
+    ASSERT_TRUE(importDialog.shown);
+    EXPECT_EQ(importDialog.folder, elsewhere.string());
+    EXPECT_EQ(Names().size(), 1u);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ProfileActions, ResetAsksFirstAndThenRewritesTheProfileFromTheDefaults) {
@@ -183,7 +292,11 @@ TEST_F(ProfileActions, ResetAsksFirstAndThenRewritesTheProfileFromTheDefaults) {
     dialogs_.answers = {0};
     Click("device_reset_btn");
     ASSERT_EQ(dialogs_.asked.size(), 1u);
-    EXPECT_EQ(dialogs_.asked[0].text, "message_text_22");
+    // Not the question of restoring the device's defaults: this one names the profile.
+    EXPECT_EQ(dialogs_.asked[0].text,
+              "Reset the profile \"profile1\" to its default settings? Its lighting, key assignments and other "
+              "settings are replaced.");
+    EXPECT_FALSE(dialogs_.asked[0].textIsKey);
     EXPECT_EQ(dialogs_.asked[0].buttons, 1);
     EXPECT_EQ(FileText(ProfileFile(0)), withMacro);
     EXPECT_TRUE(ReceivedCodes().empty());
@@ -288,5 +401,6 @@ TEST_F(ProfileActions, TheSettingsTabsSwitchTheEnginesPage) {
     EXPECT_EQ(HandleProfileNotify(*engine_, *panel_, "itemselect", "light_combo_modeSelect", kScreen),
               ProfileNotifyResult::NotHandled);
     EXPECT_EQ(HandleProfileNotify(*engine_, *panel_, "itemselect", "device_profile_combo", kScreen),
-              ProfileNotifyResult::StartSelectTimer);
+              ProfileNotifyResult::Handled);
+    EXPECT_TRUE(panel_->IsSwitchPending());
 }

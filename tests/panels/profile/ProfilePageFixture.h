@@ -92,11 +92,11 @@ protected:
         keyboard_->ClearPacketLog();
     }
 
-    // What the main window does with a notification of the strip; the selection timer is run
-    // at once.
+    // What the main window does with a notification of the strip; a switch the strip then waits
+    // for is waited for.
     void Route(const std::string& type, const std::string& sender) {
-        if (HandleProfileNotify(*engine_, *panel_, type, sender, kScreen) == ProfileNotifyResult::StartSelectTimer)
-            SwitchToSelectedProfile(*engine_, *panel_, kScreen);
+        HandleProfileNotify(*engine_, *panel_, type, sender, kScreen);
+        ASSERT_TRUE(ToolkitTest::PumpUntil([&] { return !panel_->IsSwitchPending(); }));
     }
     void Click(const std::string& sender) { Route("click", sender); }
     // The user picks item index in the drop-down; the selection timer then fires.
