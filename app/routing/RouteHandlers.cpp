@@ -87,8 +87,7 @@ void Profile(RouteCall& call) {
     CDeviceProfileUI* panel = engine ? FindProfilePanel(*engine) : nullptr;
     if (!panel) return;
     const ScreenSize screen{call.host.ScreenWidth(), call.host.ScreenHeight()};
-    if (HandleProfileNotify(*engine, *panel, call.msg.sType, call.name, screen) == ProfileNotifyResult::StartSelectTimer)
-        call.host.StartProfileSwitchTimer();
+    HandleProfileNotify(*engine, *panel, call.msg.sType, call.name, screen);
 }
 
 void SettingsTab(RouteCall& call) {

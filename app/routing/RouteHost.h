@@ -16,10 +16,6 @@ public:
     virtual int ScreenHeight() const = 0;
     // The modal message box with a language text key; 1 when the user confirmed.
     virtual int AskUser(const std::string& textKey, int buttons) = 0;
-    // Timer 1055 of the main window. The profile strip now times the switch after a choice in its
-    // list itself (it must reach the engine of the strip's own page), so the routing no longer
-    // starts this one; it stays until the main window drops its timer.
-    virtual void StartProfileSwitchTimer() = 0;
     // "selectchanged" of an entry's "device_select".
     virtual void OnDeviceEntrySelected(DuiLib::CControlUI* sender) = 0;
     virtual void SelectNeighbourDevice(bool next) = 0;

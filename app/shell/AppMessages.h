@@ -57,6 +57,5 @@ inline constexpr DuiLib::UINT kBusDelivery = DuiLib::WM_USER + 0x700;
 namespace AppTimer {
 inline constexpr DuiLib::UINT kInterfaceScale = 1011;
 inline constexpr DuiLib::UINT kTrayMenu = 1032;
-inline constexpr DuiLib::UINT kProfileSwitch = 1055;
 inline constexpr DuiLib::UINT kGameLightingRestore = 1066;
 }  // namespace AppTimer

@@ -114,10 +114,6 @@ void CMainWnd::OnWindowTimer(UINT id) {
         LinkCaptureProgram();
         break;
     case AppTimer::kTrayMenu: OpenTrayMenu(); break;
-    case AppTimer::kProfileSwitch:
-        OnProfileSwitchTimer();
-        SyncSliderValueLabels(*this);
-        break;
     case AppTimer::kGameLightingRestore: OnGameLightingRestore(); break;
     default: break;
     }

@@ -64,7 +64,6 @@ public:
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
     int AskUser(const std::string& textKey, int buttons) override;
-    void StartProfileSwitchTimer() override;
     void OnDeviceEntrySelected(DuiLib::CControlUI* sender) override;
     void SelectNeighbourDevice(bool next) override;
     void SetKeyCapture(bool on) override;
@@ -104,7 +103,6 @@ private:
     std::string RowPath(int row);
     // Runs a device-list change and reports which pages it showed or hid.
     template <typename Change> void ChangeDeviceList(Change change);
-    void OnProfileSwitchTimer();
     void OnDeviceSettingsReset();
     void WatchActivation();
     void SetWindowActive(int active);

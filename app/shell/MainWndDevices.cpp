@@ -93,18 +93,6 @@ int CMainWnd::AskUser(const std::string& textKey, int buttons) {
     return ShowMessageBox(GetHWND(), std::string(), textKey, dpi_, 1, buttons);
 }
 
-void CMainWnd::StartProfileSwitchTimer() {
-    // A new choice within the delay restarts it, so only the last one is switched to.
-    KillWindowTimer(AppTimer::kProfileSwitch);
-    SetWindowTimer(AppTimer::kProfileSwitch, kProfileSelectDelayMs);
-}
-
-void CMainWnd::OnProfileSwitchTimer() {
-    CTorvanelUSBDevice* engine = ActiveDevice();
-    CDeviceProfileUI* panel = engine ? FindProfilePanel(*engine) : nullptr;
-    if (panel) SwitchToSelectedProfile(*engine, *panel, ScreenSize{screenWidth_, screenHeight_});
-}
-
 void CMainWnd::OnDeviceSettingsReset() {
     CTorvanelUSBDevice* engine = ActiveDevice();
     CDeviceProfileUI* panel = engine ? FindProfilePanel(*engine) : nullptr;

@@ -17,9 +17,6 @@ inline constexpr unsigned kProfileSelectDelayMs = 400;
 enum class ProfileNotifyResult {
     NotHandled,        // not a profile strip notification
     Handled,
-    // Not returned any more: a choice in the list starts the strip's own timer. Kept while the
-    // main window still has the branch that starts its timer for it.
-    StartSelectTimer,
 };
 
 // Notification types and senders of the strip: "click" on the profile buttons and the spread

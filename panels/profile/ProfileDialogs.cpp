@@ -1,12 +1,12 @@
 #include "panels/profile/ProfileDialogs.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QStandardPaths>
 
 #include <filesystem>
 #include <string_view>
 
+#include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/WindowBase.h"
 
@@ -57,7 +57,7 @@ int AskProfileMessage(DuiLib::HWND owner, int dpi, const std::string& text, bool
 
 std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& startPath) {
     const std::string chosen =
-        Hooks().chooseProfileFile ? Hooks().chooseProfileFile(owner, save) : ShowProfileFileDialog(owner, save, startPath);
+        Hooks().chooseProfileFile ? Hooks().chooseProfileFile(owner, save) : ShowFileDialog(owner, save, kProfileFilter, "json", startPath);
     if (!chosen.empty()) {
         const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
         if (!folder.empty()) LastFolder() = WithSlash(folder.string());
@@ -77,22 +77,3 @@ std::string SuggestedExportPath(const std::string& profileName) {
 }
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save, const std::string& startPath) {
-    DuiLib::CWindowWnd* window = DuiLib::FromHandle(owner);
-    QFileDialog dialog(window ? window->GetHostWidget() : nullptr);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(kProfileFilter);
-    // A name typed without an extension is saved as a profile file.
-    if (save) dialog.setDefaultSuffix("json");
-    const std::filesystem::path start(startPath);
-    if (!startPath.empty() && startPath.back() == '/') {
-        dialog.setDirectory(QString::fromStdString(startPath));
-    } else if (!startPath.empty()) {
-        dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
-        dialog.selectFile(QString::fromStdString(start.filename().string()));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdString();
-}

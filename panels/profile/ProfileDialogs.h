@@ -30,6 +30,3 @@ std::string ProfileDialogFolder();
 std::string SuggestedExportPath(const std::string& profileName);
 // "dir/Game.json" -> "Game.json"
 std::string FileNameOf(const std::string& path);
-
-// The desktop's dialog with the filter "Profile Files(*.json)", opened at startPath.
-std::string ShowProfileFileDialog(DuiLib::HWND owner, bool save, const std::string& startPath);

@@ -27,13 +27,11 @@ public:
         ++questions;
         return 1;
     }
-    void StartProfileSwitchTimer() override { ++timers; }
     void OnDeviceEntrySelected(CControlUI*) override {}
     void SelectNeighbourDevice(bool) override {}
     void ShareActiveLighting() override {}
     void OpenMusicWindow() override {}
     int questions = 0;
-    int timers = 0;
 };
 
 class RoutingTest : public ::testing::Test {
@@ -93,7 +91,6 @@ TEST_F(RoutingTest, WithoutAnActiveDeviceEveryRowIsQuietAndAsksNothing) {
         }
     }
     EXPECT_EQ(host.questions, 0);
-    EXPECT_EQ(host.timers, 0);
 }
 
 TEST_F(RoutingTest, ListRowEditAndRemoveNeverReachTheDefaultHandler) {

@@ -238,7 +238,7 @@ TEST_F(Journey, ProfilesAreAddedCopiedRenamedDeletedExportedImportedAndSwitched)
     const std::vector<uint8_t> codes = Codes(keyboard);
     EXPECT_LT(FirstIndexOf(codes, 0x15), FirstIndexOf(codes, 0x09)) << ::testing::PrintToString(codes);
     EXPECT_EQ(Engine(kT5K1)->ProfileId(), Panel(kT5K1)->GetCurrentUuid());
-    EXPECT_EQ(questions, 0) << "nothing here needs the user's answer";
+    EXPECT_EQ(questions, 1) << "only the delete asks";
     SetProfileDialogHooks({});
 }
 

@@ -519,7 +519,6 @@ public:
         asked.push_back(key);
         return 1;
     }
-    void StartProfileSwitchTimer() override {}
     void OnDeviceEntrySelected(CControlUI*) override {}
     void SelectNeighbourDevice(bool) override {}
     void ShareActiveLighting() override {}
