@@ -226,6 +226,7 @@ TEST_F(MusicWndTest, TheSelectedStyleButtonLooksSelectedAndAClickMovesIt) {
         ClickOn(m, "audio_select_tab3");
         firstAfter = TabColour(m, 1);
         thirdAfter = TabColour(m, 3);
+        EXPECT_TRUE(SaveScreenshot(m, "music_style3_under_pointer_en_96"));
         ClickOn(m, "okbtn");
     });
     ASSERT_EQ(ShowMusicWindow(0, 96, info), 1);
