@@ -1,5 +1,6 @@
 #include "app/language/LanguageSwitcher.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/language/DesktopLocale.h"
@@ -77,7 +78,27 @@ bool CLanguageSwitcher::ApplyLanguage(int index) {
     return true;
 }
 
+namespace {
+std::vector<DuiLib::HWND>& LanguageFollowers() {
+    static std::vector<DuiLib::HWND> followers;
+    return followers;
+}
+}  // namespace
+
 void RefreshLanguageWindows(const std::vector<DuiLib::HWND>& windows) {
-    for (const DuiLib::HWND hwnd : windows)
+    std::vector<DuiLib::HWND> targets = windows;
+    for (const DuiLib::HWND follower : LanguageFollowers())
+        if (std::find(targets.begin(), targets.end(), follower) == targets.end()) targets.push_back(follower);
+    for (const DuiLib::HWND hwnd : targets)
         if (hwnd && DuiLib::IsWindow(hwnd)) DuiLib::SendMessage(hwnd, kApplyLanguageMessage, 0, 0);
+}
+
+void FollowLanguage(DuiLib::HWND window) {
+    auto& followers = LanguageFollowers();
+    if (window && std::find(followers.begin(), followers.end(), window) == followers.end()) followers.push_back(window);
+}
+
+void StopFollowingLanguage(DuiLib::HWND window) {
+    auto& followers = LanguageFollowers();
+    followers.erase(std::remove(followers.begin(), followers.end(), window), followers.end());
 }

@@ -48,5 +48,11 @@ private:
     int m_languageIndex = -1;
 };
 
-// Sends kApplyLanguageMessage with wParam 0 to each of the windows that still exists.
+// Sends kApplyLanguageMessage with wParam 0 to each of the windows that still exists, and to
+// every window that follows the language (once each).
 void RefreshLanguageWindows(const std::vector<DuiLib::HWND>& windows);
+// A window that shows texts of its own making (a title, names given in the language) follows the
+// language from creation to destruction: it gets kApplyLanguageMessage with wParam 0 on every
+// change. UI thread only.
+void FollowLanguage(DuiLib::HWND window);
+void StopFollowingLanguage(DuiLib::HWND window);

@@ -30,6 +30,20 @@ bool HasDeviceObject(const Json::Value& document) {
 
 }  // namespace
 
+bool IsDefaultStyleName(int style, const std::string& name) {
+    return style >= 0 && style < kAudioStyleCount &&
+           (name == kDefaultStyleNames[style] || name == kDefaultStyleNameKeys[style]);
+}
+
+std::string ShownStyleName(int style, const std::string& stored, const std::string& localisedDefault) {
+    return IsDefaultStyleName(style, stored) && !localisedDefault.empty() ? localisedDefault : stored;
+}
+
+std::string StoredStyleName(int style, const std::string& edited, const std::string& localisedDefault) {
+    if (edited.empty() || edited == localisedDefault || IsDefaultStyleName(style, edited)) return kDefaultStyleNames[style];
+    return edited;
+}
+
 AudioLightInfo ReadAudioLightInfo(const Json::Value& device) {
     AudioLightInfo info;
     if (!device.isObject() || !device[kInfoKey].isObject()) return info;

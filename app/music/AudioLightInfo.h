@@ -10,8 +10,19 @@
 inline constexpr int kAudioStyleCount = 4;
 inline constexpr uint8_t kMaxStyleComponent = 9;
 inline constexpr const char kAudioFileName[] = "AudioFile.json";
-// Given back to a style whose name was cleared.
+// A style's name until the user names it, as the file stores it: given back to a style whose
+// name was cleared. Shown through its language key, in the window's language.
 inline constexpr std::array<const char*, kAudioStyleCount> kDefaultStyleNames = {"第一组", "第二组", "第三组", "第四组"};
+inline constexpr std::array<const char*, kAudioStyleCount> kDefaultStyleNameKeys = {
+    "music_default_style_1", "music_default_style_2", "music_default_style_3", "music_default_style_4"};
+
+// Whether a stored name is the style's default (the stored form or its language key).
+bool IsDefaultStyleName(int style, const std::string& name);
+// The text a name edit shows: the default in the given language text, else the name as stored.
+std::string ShownStyleName(int style, const std::string& stored, const std::string& localisedDefault);
+// What to store for an edit's text: the default for an empty edit or one that still shows the
+// localised default, else the text as typed.
+std::string StoredStyleName(int style, const std::string& edited, const std::string& localisedDefault);
 
 struct AudioLightInfo {
     uint8_t style = 0;  // 0 to 3

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 
 inline constexpr size_t kMusicBands = 25;
 inline constexpr size_t kValuesPerBand = capture::kSpectrumValues / kMusicBands;

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/bus/MessageBus.h"
@@ -27,14 +27,48 @@ bool CAudioCaptureLink::StartProgram() {
 }
 
 uint64_t CAudioCaptureLink::FindCaptureWindow() {
-    captureWindow_ = bus_ && bus_->Running() ? bus_->FindWindow(WindowClass(), WindowTitle(), kCaptureFindTimeoutMs) : 0;
+    captureWindow_ = 0;
+    captureConnection_.clear();
+    if (!bus_ || !bus_->Running()) return 0;
+    const uint64_t found = bus_->FindWindow(WindowClass(), WindowTitle(), kCaptureFindTimeoutMs);
+    if (!found) return 0;
+    // The capture program holds its names on one connection; the data copies must come over it.
+    const std::string owner = bus_->OwnerOfName(ClassBusName(WindowClass()), kCaptureFindTimeoutMs);
+    if (owner.empty() || owner != bus_->OwnerOfName(TitleBusName(WindowTitle()), kCaptureFindTimeoutMs) ||
+        owner != bus_->OwnerOfName(HandleBusName(found), kCaptureFindTimeoutMs)) {
+        DebugOutput("music: the capture window's names belong to different programs; not linked");
+        return 0;
+    }
+    captureWindow_ = found;
+    captureConnection_ = owner;
+    unansweredConnection_.clear();
     return captureWindow_;
+}
+
+void CAudioCaptureLink::Forget() {
+    captureWindow_ = 0;
+    captureConnection_.clear();
+    unansweredConnection_.clear();
+}
+
+bool CAudioCaptureLink::StillLinked() {
+    if (!captureWindow_ || !bus_) return false;
+    return bus_->OwnerOfName(HandleBusName(captureWindow_), kCaptureFindTimeoutMs) == captureConnection_;
+}
+
+bool CAudioCaptureLink::WaitingForItsAnswer() {
+    if (unansweredConnection_.empty() || !bus_) return false;
+    if (bus_->OwnerOfName(ClassBusName(WindowClass()), kCaptureFindTimeoutMs) == unansweredConnection_) return true;
+    unansweredConnection_.clear();  // another program (or none) holds the names now
+    return false;
 }
 
 void CAudioCaptureLink::NoteFailure(const std::string& what) {
     // Given up until the window is found again, so a hung program costs one time-out.
     DebugOutput("music: the capture program did not answer " + what);
+    unansweredConnection_ = captureConnection_;
     captureWindow_ = 0;
+    captureConnection_.clear();
 }
 
 bool CAudioCaptureLink::SendControl(uint64_t code, int64_t lParam) {

@@ -26,11 +26,26 @@ public:
     // Starts the program detached and hidden; false when it cannot be started.
     bool StartProgram();
 
-    // Looks the window up by class and title; 0 (and forgotten) when it is not there.
+    // Looks the window up by class and title, with the bus connection that owns those names; 0
+    // (and forgotten) when it is not there or the names have different owners.
     uint64_t FindCaptureWindow();
     uint64_t CaptureWindow() const { return captureWindow_; }
-    // Whether a data copy claims to come from the capture window we know.
-    bool IsCaptureWindow(uint64_t sender) const { return sender != 0 && sender == captureWindow_; }
+    // The unique bus name of the connection that owns the capture window's names.
+    const std::string& CaptureConnection() const { return captureConnection_; }
+    // Whether a data copy comes from the capture window we know: its declared handle, and the
+    // connection it came over, which the bus vouches for (any program can declare any handle).
+    bool IsCaptureSender(uint64_t senderHandle, const std::string& senderConnection) const {
+        return senderHandle != 0 && senderHandle == captureWindow_ && !captureConnection_.empty() &&
+               senderConnection == captureConnection_;
+    }
+
+    // Whether the window we linked still holds its name on the same connection. Asks the bus
+    // daemon only, so a hung capture program costs no time-out here.
+    bool StillLinked();
+    // Whether we gave the program up for not answering and the same program still holds the
+    // window's names: it is taken back when its data copies come again, not looked for meanwhile.
+    bool WaitingForItsAnswer();
+    void Forget();
 
     // (0, main window), (3, 0), (1, 0); false when the window is not found or did not answer.
     bool SendLinkSequence(uint64_t mainWindow);
@@ -46,6 +61,8 @@ private:
     CMessageBus* bus_;
     std::vector<std::string> command_;
     uint64_t captureWindow_ = 0;
+    std::string captureConnection_;
+    std::string unansweredConnection_;  // the program given up after a time-out
 };
 
 // The style record's colour: components as stored, except a green of 0, which goes as 1.

@@ -1,7 +1,7 @@
 #pragma once
 // The capture program's watchdog (worker slot 1): once a second, whether the program's named
-// mutex is held. A change is posted to the main window (wParam 1: the program runs now, 0: it
-// ended), so that a crash is reported once and a restarted program is linked again.
+// mutex is held, posted to the main window (wParam 1: the program runs, 0: it does not), which
+// links a program that runs without a link and notices one that ended or was started again.
 #include "platform/WorkerThread.h"
 #include "toolkit/UIDefs.h"
 

@@ -42,17 +42,43 @@ bool CMusicLighting::LinkCapture(uint64_t mainWindow) {
     return true;
 }
 
+void CMusicLighting::WatchCaptureProgram(bool running, uint64_t mainWindow) {
+    if (!running) {
+        if (programRuns_) {
+            DebugOutput("music: the capture program has ended; music lighting stays dark until it runs again");
+            link_.Forget();
+        }
+        programRuns_ = false;
+        linkAttempts_ = 0;
+        return;
+    }
+    if (!programRuns_) {
+        DebugOutput("music: the capture program runs");
+        programRuns_ = true;
+        linkAttempts_ = 0;
+    }
+    if (link_.StillLinked() || link_.WaitingForItsAnswer()) return;
+    ++linkAttempts_;
+    if (linkAttempts_ > kFrequentLinkAttempts && linkAttempts_ % kLinkAttemptSpacing != 0) return;
+    if (LinkCapture(mainWindow)) {
+        DebugOutput("music: capture program linked");
+        linkAttempts_ = 0;
+    } else if (linkAttempts_ == kFrequentLinkAttempts) {
+        DebugOutput("music: the capture program runs without a window yet; looked for less often from now on");
+    }
+}
+
 CaptureDataOutcome CMusicLighting::OnCaptureData(const BusCopyData& data, std::span<CTorvanelUSBDevice* const> engines) {
     if (data.dataId != kSpectrumDataId && data.dataId != kPeakDataId) return CaptureDataOutcome::NotCaptureData;
     // Only the program we linked feeds the keyboards; anyone can send a data copy on the bus. A
     // capture window given up after a time-out (it hung, then recovered) is looked up again, at
     // most once a second.
-    if (!link_.IsCaptureWindow(data.senderHandle)) {
+    if (!link_.IsCaptureSender(data.senderHandle, data.senderConnection)) {
         const uint32_t now = GetTickCount();
         if (link_.CaptureWindow() != 0 || now - lastLookup_ < kCaptureLookupIntervalMs) return CaptureDataOutcome::UnknownSender;
         lastLookup_ = now;
-        if (!link_.IsCaptureWindow(data.senderHandle) && link_.FindCaptureWindow() != data.senderHandle)
-            return CaptureDataOutcome::UnknownSender;
+        link_.FindCaptureWindow();
+        if (!link_.IsCaptureSender(data.senderHandle, data.senderConnection)) return CaptureDataOutcome::UnknownSender;
         DebugOutput("music: the capture program answers again");
     }
     if (nesting_ > 0) return CaptureDataOutcome::Busy;

@@ -14,6 +14,10 @@
 class CMessageBus;
 
 inline constexpr uint32_t kCaptureLookupIntervalMs = 1000;
+// A running capture program without a window is looked for at every watchdog report at first
+// (it may be slow to start), then at every tenth, for as long as it runs.
+inline constexpr int kFrequentLinkAttempts = 30;
+inline constexpr int kLinkAttemptSpacing = 10;
 class CTorvanelUSBDevice;
 struct BusCopyData;
 
@@ -35,6 +39,10 @@ public:
     void LoadStyles(uint64_t mainWindow);
     // Timer 1011, and a capture program that (re)appeared: the link sequence and the style.
     bool LinkCapture(uint64_t mainWindow);
+    // The watchdog's report, once a second: whether the capture program runs. Links a running
+    // program that is not linked yet (or any more), quietly and less often after a while, and
+    // forgets one that ended.
+    void WatchCaptureProgram(bool running, uint64_t mainWindow);
     // WM_DESTROY: the shutdown sequence.
     void Shutdown() { link_.SendShutdownSequence(); }
 
@@ -55,5 +63,7 @@ private:
     CAudioBandReducer reducer_;
     PeakValues peaks_{};
     int nesting_ = 0;
+    bool programRuns_ = false;
+    int linkAttempts_ = 0;
     uint32_t lastLookup_ = 0;
 };

@@ -1,10 +1,16 @@
 #include "app/music/MusicWnd.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <algorithm>
 
+#include "app/language/LanguageSwitcher.h"
 #include "platform/DebugOutput.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
+#include "toolkit/ResourceManager.h"
 #include "toolkit/Slider.h"
 #include "toolkit/WindowMessages.h"
 
@@ -18,7 +24,30 @@ constexpr UINT kDpiChangedMessage = 0x02E0;
 constexpr const char* kSliderNames[] = {"audio_r_slider", "audio_g_slider", "audio_b_slider"};
 constexpr const char kTabPrefix[] = "audio_select_tab";
 constexpr const char kNamePrefix[] = "audio_edit_name";
+constexpr const char kTitleKey[] = "music_window_title";
 HWND g_musicWindow = 0;
+
+std::string Localised(const char* key) { return CResourceManager::GetInstance()->GetText(key); }
+
+// Esc leaves the window as its close button does, wherever the focus is inside it.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(CMusicWnd& window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* host = window_.GetHostWidget();
+        if (!widget || !host || widget->window() != host) return false;
+        window_.Close(0);
+        return true;
+    }
+
+private:
+    CMusicWnd& window_;
+};
 
 // 1 to 4 for "audio_select_tab1".."4" (or the name edits), else 0.
 int StyleNumber(const std::string& name, const char* prefix) {
@@ -53,9 +82,19 @@ void CMusicWnd::InitWindow() {
         slider->SetMinValue(0);
         slider->SetMaxValue(kMaxStyleComponent);
     }
-    for (int i = 0; i < kAudioStyleCount; ++i) names_[i]->SetText(info_.names[i]);
+    ShowNames();
     tabs_[info_.style]->Selected(true, false);
     ShowStyle();
+    FollowLanguage(GetHWND());
+    escapeCloser_ = std::make_unique<EscapeCloser>(*this);
+    qApp->installEventFilter(escapeCloser_.get());
+}
+
+std::string CMusicWnd::Title() { return Localised(kTitleKey); }
+
+void CMusicWnd::ShowNames() {
+    for (int i = 0; i < kAudioStyleCount; ++i)
+        names_[i]->SetText(ShownStyleName(i, info_.names[i], Localised(kDefaultStyleNameKeys[i])));
 }
 
 void CMusicWnd::ShowStyle() {
@@ -77,13 +116,8 @@ void CMusicWnd::OnSlider(CControlUI* sender) {
 void CMusicWnd::OnNameEdited(CControlUI* sender) {
     for (int i = 0; i < kAudioStyleCount; ++i) {
         if (sender != names_[i]) continue;
-        const std::string text = names_[i]->GetText();
-        if (text.empty()) {
-            info_.names[i] = kDefaultStyleNames[i];
-            names_[i]->SetText(info_.names[i]);
-        } else {
-            info_.names[i] = text;
-        }
+        info_.names[i] = StoredStyleName(i, names_[i]->GetText(), Localised(kDefaultStyleNameKeys[i]));
+        names_[i]->SetText(ShownStyleName(i, info_.names[i], Localised(kDefaultStyleNameKeys[i])));
     }
 }
 
@@ -112,6 +146,14 @@ void CMusicWnd::Notify(TNotifyUI& msg) {
 }
 
 LRESULT CMusicWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (msg == kApplyLanguageMessage) {
+        // The layout's texts follow by themselves; the title and the default names are ours.
+        bHandled = true;
+        if (QWidget* host = GetHostWidget()) host->setWindowTitle(QString::fromStdString(Title()));
+        if (controlsFound_) ShowNames();
+        m_pm.Invalidate();
+        return 0;
+    }
     if (msg != kDpiChangedMessage) return WindowImplBase::HandleCustomMessage(msg, wParam, lParam, bHandled);
     bHandled = true;
     SetDPI(static_cast<int>(wParam & 0xFFFF));
@@ -132,6 +174,8 @@ void CMusicWnd::SetDPI(int dpi) {
 }
 
 void CMusicWnd::OnFinalMessage(HWND hwnd) {
+    StopFollowingLanguage(hwnd);
+    if (escapeCloser_) qApp->removeEventFilter(escapeCloser_.get());
     if (g_musicWindow == hwnd) g_musicWindow = 0;
     delete this;
 }
@@ -140,7 +184,7 @@ int ShowMusicWindow(HWND mainWindow, int dpi, AudioLightInfo& info) {
     if (g_musicWindow && IsWindow(g_musicWindow)) return 0;
     auto* window = new CMusicWnd();
     window->SetAudioLightInfo(info);
-    g_musicWindow = window->Create(mainWindow, "  ", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kMusicWndWidth,
+    g_musicWindow = window->Create(mainWindow, CMusicWnd::Title(), WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kMusicWndWidth,
                                    kMusicWndHeight);
     window->SetDPI(dpi);
     window->ResizeClient(window->GetPaintManager()->GetDPIObj()->Scale(kMusicWndWidth),

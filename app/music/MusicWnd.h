@@ -2,10 +2,13 @@
 // The music window: the four colour styles of music lighting, their names and colours (0 to 9 per
 // component). "okbtn" closes with 1 and the caller takes the record; "closebtn" closes with 0.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/music/AudioLightInfo.h"
 #include "toolkit/WindowBase.h"
+
+class QObject;
 
 namespace DuiLib {
 class COptionUI;
@@ -36,7 +39,11 @@ public:
     // False when the layout lacks one of the window's controls (the window then closes with 0).
     bool HasControls() const { return controlsFound_; }
 
+    // The title the window manager shows, in the current language.
+    static std::string Title();
+
 private:
+    void ShowNames();
     void ShowStyle();
     void OnStyleSelected(int style);
     void OnSlider(DuiLib::CControlUI* sender);
@@ -49,6 +56,7 @@ private:
     std::array<DuiLib::COptionUI*, kAudioStyleCount> tabs_{};
     std::array<DuiLib::CEditUI*, kAudioStyleCount> names_{};
     std::array<DuiLib::CSliderUI*, 3> sliders_{};
+    std::unique_ptr<QObject> escapeCloser_;
 };
 
 // Opens the music window modally over the main window with the record and DPI given; only one at

@@ -10,8 +10,8 @@
 using namespace DuiLib;
 
 namespace {
-// The watchdog's report: wParam 1 the capture program runs now, 0 it ended.
-constexpr UINT kCaptureProgramChange = WM_USER + 0x720;
+// The watchdog's report, once a second: wParam 1 the capture program runs, 0 it does not.
+constexpr UINT kCaptureProgramReport = WM_USER + 0x720;
 // The capture program could not be started (shown once the window is set up).
 constexpr UINT kCaptureStartFailed = WM_USER + 0x721;
 constexpr const char kCaptureStartFailedText[] = "Record open failed!";
@@ -30,7 +30,7 @@ void CMainWnd::StartMusicLighting() {
         for (const auto& [family, shared] : kSharingFamilies)
             for (CTorvanelUSBDevice* engine : deviceList_->Family(family)) sharedLighting_->Register(shared, engine);
     watchdogParams_.window = GetHWND();
-    watchdogParams_.message = kCaptureProgramChange;
+    watchdogParams_.message = kCaptureProgramReport;
     workers_[kCaptureWatchdogSlot].Start(&watchdogParams_, [this](const WorkerArgs& args) {
         RunCaptureWatchdog(args, watchdogParams_);
     }, kWorkerStopTimeoutMs);
@@ -54,19 +54,10 @@ bool CMainWnd::HandleMusicMessage(UINT msg, WPARAM wParam) {
         ShowMessageBox(GetHWND(), std::string(), kCaptureStartFailedText, dpi_, 1, kMessageBoxNotice);
         return true;
     }
-    if (msg != kCaptureProgramChange) return false;
-    if (wParam) {
-        // A capture program started by someone else (or again) is linked like the first one; the
-        // one linked at start-up already is left alone.
-        const uint64_t known = music_->Link().CaptureWindow();
-        if (known == 0 || music_->Link().FindCaptureWindow() != known) {
-            DebugOutput("music: the capture program runs");
-            LinkCaptureProgram();
-        }
-    } else {
-        DebugOutput("music: the capture program has ended; music lighting stays dark until it runs again");
-        music_->Link().FindCaptureWindow();
-    }
+    if (msg != kCaptureProgramReport) return false;
+    // A capture program slow to show its window, started by someone else or started again is
+    // linked like the first one.
+    music_->WatchCaptureProgram(wParam != 0, GetHWND());
     return true;
 }
 

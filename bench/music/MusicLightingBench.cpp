@@ -32,7 +32,7 @@
 
 #include "app/devicelist/DeviceList.h"
 #include "app/music/CaptureData.h"
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"

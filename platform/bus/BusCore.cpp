@@ -256,6 +256,52 @@ BusStatus BusCore::Post(const std::string& destination, const char* member, cons
     return r < 0 ? StatusOfErrno(r) : BusStatus::Ok;
 }
 
+namespace {
+using AnswerCallback = BusCore::AnswerCallback;
+
+int OnWindowPostAnswer(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    int64_t value = 0;
+    std::optional<int64_t> answer;
+    if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "x", &value) >= 0) answer = value;
+    (*static_cast<AnswerCallback*>(userdata))(answer);
+    return 0;
+}
+
+void DeleteAnswerCallback(void* userdata) { delete static_cast<AnswerCallback*>(userdata); }
+}  // namespace
+
+BusStatus BusCore::PostFromWindow(uint64_t from, const std::string& destination, const char* member,
+                                  const MessageWriter& write, AnswerCallback onAnswer, uint32_t timeoutMs) {
+    CriticalSectionLock hold(lock);
+    auto window = std::find_if(windows_.begin(), windows_.end(),
+                               [from](const auto& w) { return w->Handle() == from && !w->Broken(); });
+    if (window == windows_.end()) return BusStatus::NoSuchWindow;
+    sd_bus* bus = (*window)->Bus();
+    sd_bus_message* call = nullptr;
+    int r = sd_bus_message_new_method_call(bus, &call, destination.c_str(), kWindowObjectPath, kWindowInterface, member);
+    if (r >= 0) r = PrepareCall(call, write);
+    if (r >= 0 && !onAnswer) {
+        r = sd_bus_message_set_expect_reply(call, 0);
+        if (r >= 0) r = sd_bus_send(bus, call, nullptr);
+    } else if (r >= 0) {
+        // The slot floats with the connection and frees the callback however it ends: answered,
+        // timed out, or dropped with a closing connection.
+        auto* callback = new AnswerCallback(std::move(onAnswer));
+        sd_bus_slot* slot = nullptr;
+        r = sd_bus_call_async(bus, &slot, call, OnWindowPostAnswer, callback, uint64_t{timeoutMs} * kUsecPerMs);
+        if (r < 0) {
+            delete callback;
+        } else {
+            sd_bus_slot_set_destroy_callback(slot, DeleteAnswerCallback);
+            sd_bus_slot_set_floating(slot, 1);
+            sd_bus_slot_unref(slot);
+        }
+    }
+    sd_bus_message_unref(call);
+    Wake();
+    return r < 0 ? StatusOfErrno(r) : BusStatus::Ok;
+}
+
 int BusCore::OnCallReply(sd_bus_message* reply, void* userdata, sd_bus_error*) {
     auto* call = static_cast<PendingCall*>(userdata);
     call->reply = sd_bus_message_ref(reply);
@@ -265,7 +311,7 @@ int BusCore::OnCallReply(sd_bus_message* reply, void* userdata, sd_bus_error*) {
 }
 
 BusStatus BusCore::Call(const std::string& destination, const char* interface, const char* member,
-                        const MessageWriter& write, const MessageWriter& read, uint32_t timeoutMs) {
+                        const MessageWriter& write, const MessageWriter& read, uint32_t timeoutMs, const char* path) {
     if (OnBusThread()) {
         // The answer would have to come through this very thread.
         DebugOutput(std::string("bus: blocking call ") + member + " refused on the bus thread");
@@ -276,8 +322,8 @@ BusStatus BusCore::Call(const std::string& destination, const char* interface, c
         CriticalSectionLock hold(lock);
         if (!client_ || sd_bus_is_open(client_) <= 0) return BusStatus::NoBus;
         sd_bus_message* message = nullptr;
-        int r = sd_bus_message_new_method_call(client_, &message, destination.c_str(), kWindowObjectPath, interface,
-                                               member);
+        int r = sd_bus_message_new_method_call(client_, &message, destination.c_str(),
+                                               path ? path : kWindowObjectPath, interface, member);
         if (r >= 0) r = PrepareCall(message, write);
         if (r >= 0)
             r = sd_bus_call_async(client_, &call.slot, message, OnCallReply, &call,

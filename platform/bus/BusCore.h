@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +45,16 @@ public:
     BusStatus Post(const std::string& destination, const char* member, const MessageWriter& write);
     // A method call that waits up to timeoutMs; `read` reads the reply. Refused on the bus thread.
     BusStatus Call(const std::string& destination, const char* interface, const char* member,
-                   const MessageWriter& write, const MessageWriter& read, uint32_t timeoutMs);
+                   const MessageWriter& write, const MessageWriter& read, uint32_t timeoutMs,
+                   const char* path = nullptr);
+    // A call to a window over the connection of window `from` (the one that owns its names), so
+    // that the receiver can tell who sent it. Never waits. With onAnswer, the call expects an
+    // answer and onAnswer gets it (nothing for an error or no answer within timeoutMs), on the
+    // bus thread with the lock held; without, none is asked for. NoSuchWindow when `from` is not
+    // registered here.
+    using AnswerCallback = std::function<void(std::optional<int64_t>)>;
+    BusStatus PostFromWindow(uint64_t from, const std::string& destination, const char* member,
+                             const MessageWriter& write, AnswerCallback onAnswer, uint32_t timeoutMs);
     BusStatus EmitBroadcast(const BusMessage& message);
 
     int Subscribe(BroadcastCallback callback);

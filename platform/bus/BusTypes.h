@@ -25,7 +25,10 @@ struct BusMessage {
 };
 
 struct BusCopyData {
+    // Declared by the sender, so anyone can claim any window's handle.
     uint64_t senderHandle = 0;
+    // The unique bus name of the connection the copy came over, as the bus daemon vouches for it.
+    std::string senderConnection;
     uint64_t dataId = 0;
     std::vector<uint8_t> bytes;
 };

@@ -233,6 +233,7 @@ int BusWindowConnection::OnCopyData(sd_bus_message* m, void* userdata, sd_bus_er
     char what[64];
     std::snprintf(what, sizeof what, "id %llu (%zu bytes)", static_cast<unsigned long long>(data.dataId), size);
     if (!self->Admit(m, "CopyData", what, RefusalOfCopyData(data.dataId, size), size)) return 1;
+    data.senderConnection = SenderOf(m);
     const auto* first = static_cast<const uint8_t*>(bytes);
     data.bytes.assign(first, first + size);
     self->sink_->OnBusCopyData(data, self->MakeReply(m, size));

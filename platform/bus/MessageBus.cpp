@@ -128,6 +128,37 @@ BusAnswer CMessageBus::CopyDataTo(const BusTarget& target, uint64_t senderHandle
     return answer;
 }
 
+BusStatus CMessageBus::PostCopyDataFrom(uint64_t from, const BusTarget& target, uint64_t dataId,
+                                        std::span<const uint8_t> bytes,
+                                        std::function<void(std::optional<int64_t>)> onAnswer,
+                                        uint32_t timeoutMs) {
+    std::string destination = target.BusName();
+    if (from == 0 || destination.empty() || bytes.size() > kMaxCopyDataBytes) return BusStatus::InvalidArgument;
+    return core_->PostFromWindow(
+        from, destination, "CopyData",
+        [&](sd_bus_message* m) {
+            int r = sd_bus_message_append(m, "tt", from, dataId);
+            return r < 0 ? r : sd_bus_message_append_array(m, 'y', bytes.data(), bytes.size());
+        },
+        std::move(onAnswer), timeoutMs);
+}
+
+std::string CMessageBus::OwnerOfName(const std::string& busName, uint32_t timeoutMs) {
+    if (busName.empty()) return {};
+    std::string owner;
+    const BusStatus status = core_->Call(
+        "org.freedesktop.DBus", "org.freedesktop.DBus", "GetNameOwner",
+        [&busName](sd_bus_message* m) { return sd_bus_message_append(m, "s", busName.c_str()); },
+        [&owner](sd_bus_message* reply) {
+            const char* name = nullptr;
+            int r = sd_bus_message_read(reply, "s", &name);
+            if (r >= 0 && name) owner = name;
+            return r;
+        },
+        timeoutMs, "/org/freedesktop/DBus");
+    return status == BusStatus::Ok ? owner : std::string();
+}
+
 BusStatus CMessageBus::Broadcast(const std::string& name, uint64_t wParam, int64_t lParam) {
     if (!IsBusString(name)) return BusStatus::InvalidArgument;
     return core_->EmitBroadcast({name, wParam, lParam});

@@ -56,6 +56,16 @@ public:
                                          BusStatus* status = nullptr);
     BusAnswer CopyDataTo(const BusTarget& target, uint64_t senderHandle, uint64_t dataId,
                          std::span<const uint8_t> bytes, uint32_t timeoutMs = kDefaultSendTimeoutMs);
+    // A data copy from window `from` of this program, over that window's own connection, so the
+    // receiver can check it against the owner of the window's names. Never waits: onAnswer, when
+    // given, gets the answer on the bus thread (nothing when none came); without it no answer is
+    // asked for.
+    BusStatus PostCopyDataFrom(uint64_t from, const BusTarget& target, uint64_t dataId,
+                               std::span<const uint8_t> bytes,
+                               std::function<void(std::optional<int64_t>)> onAnswer = {},
+                               uint32_t timeoutMs = kDefaultSendTimeoutMs);
+    // The unique name (":1.42") of the connection that owns a bus name now; empty when nobody does.
+    std::string OwnerOfName(const std::string& busName, uint32_t timeoutMs = kFindWindowTimeoutMs);
 
     // To every program on the bus, this one included.
     BusStatus Broadcast(const std::string& name, uint64_t wParam, int64_t lParam);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 
 using namespace capture;
 
@@ -13,7 +13,7 @@ void Log(const std::string& line) { std::fprintf(stderr, "VavozAzazoz: %s\n", li
 
 CCaptureSession::CCaptureSession(CMessageBus& bus, std::unique_ptr<ISoundSource> source, CaptureOptions options)
     : bus_(bus), source_(std::move(source)), options_(options),
-      analyser_([this](const CaptureFrame& frame) { OnFrame(frame); }) {}
+      analyser_([this](const CaptureFrame& frame) { OnFrame(frame); }), frames_(bus) {}
 
 CCaptureSession::~CCaptureSession() {
     if (handle_) bus_.UnregisterWindow(handle_);
@@ -21,11 +21,6 @@ CCaptureSession::~CCaptureSession() {
 }
 
 bool CCaptureSession::Attach() {
-    std::string error;
-    if (!frames_.Connect(error)) {
-        Log(error);
-        return false;
-    }
     handle_ = NewWindowHandle();
     const WindowRegistration registration = bus_.RegisterWindow(handle_, WindowTitle(), WindowClass(), this);
     if (registration.status != BusStatus::Ok || !registration.titleOwned || !registration.classOwned) {

@@ -30,7 +30,7 @@ public:
     CCaptureSession(const CCaptureSession&) = delete;
     CCaptureSession& operator=(const CCaptureSession&) = delete;
 
-    // Registers the window and opens the frames' connection; false when the bus refuses either.
+    // Registers the window (its connection carries the frames too); false when the bus refuses it.
     bool Attach();
     // Runs until told to end, the main window is gone or RequestEnd; returns the exit code.
     int Run();

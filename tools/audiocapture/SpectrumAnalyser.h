@@ -8,7 +8,7 @@
 #include <functional>
 #include <span>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 
 struct kiss_fftr_state;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 #include "platform/NamedMutex.h"
 #include "platform/bus/MessageBus.h"
 #include "tools/audiocapture/CaptureSession.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 #include "platform/DebugOutput.h"
 #include "platform/NamedMutex.h"
 #include "platform/Time.h"
@@ -202,11 +202,10 @@ TEST_F(MusicTest, DataCopiesFromOtherProgramsOrOfTheWrongSizeAreDropped) {
     } cases[] = {
         {"loud spectrum from another program", stranger, capture::kSpectrumDataId, loud, 0},
         {"colours from another program", stranger, capture::kPeakDataId, std::vector<uint8_t>(24, 0xFF), 0},
-        {"short spectrum", capture, capture::kSpectrumDataId, std::vector<uint8_t>(1999, 0xFF), 0},
-        {"short colours", capture, capture::kPeakDataId, std::vector<uint8_t>(3, 0xFF), 0},
         {"an unknown id", capture, 99, loud, 0, BusStatus::Refused},
-        {"a long spectrum", capture, capture::kSpectrumDataId, std::vector<uint8_t>(6000, 0), 1},
-        {"garbage of the right size", capture, capture::kSpectrumDataId, garbage, 1},
+        // The capture window's own handle, written by another program (this test's connection).
+        {"loud spectrum posing as the capture window", capture, capture::kSpectrumDataId, loud, 0},
+        {"garbage posing as the capture window", capture, capture::kSpectrumDataId, garbage, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,8 +220,8 @@ TEST_F(MusicTest, DataCopiesFromOtherProgramsOrOfTheWrongSizeAreDropped) {
             EXPECT_EQ(answer.value, c.answer);
         }
     }
-    // None of it lit the keyboard beyond the garbage's flash, which ends with the capture
-    // program's next frame (an unchanged one is repeated once a second); the silence goes on.
+    // None of it lit the keyboard; the silence goes on. (Sizes of what the capture program itself
+    // sends are checked in CaptureLinkTest, which plays the program.)
     Pump(1500);
     const FrameStats after = SampleFrames(keyboard, 800);
     EXPECT_GT(after.samples, 10);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <future>
 #include <systemd/sd-bus.h>
 
 #include <atomic>
@@ -151,6 +153,42 @@ TEST_F(MessageBusTest, PostSendAndCopyDataReachTheWindowByEveryTarget) {
         EXPECT_EQ(data.data.dataId, 5u);
         EXPECT_EQ(data.data.bytes, bytes);
     }
+}
+
+// Which connection a data copy came over is what the bus daemon says, not what the sender
+// declares: a copy posted from a window comes over the connection that owns that window's names.
+TEST_F(MessageBusTest, ADataCopyCarriesTheConnectionItCameOverAndAWindowCanSendOverItsOwn) {
+    RecordingWindow& target = AddWindow(0x58, "ZuzaZoro", "", 7);
+    RecordingWindow& own = windows_.emplace_back();  // a window of the other program
+    ASSERT_EQ(sender_.RegisterWindow(0x59, "Capture", "CaptureClass", &own).status, BusStatus::Ok);
+    const std::string owner = receiver_.OwnerOfName(HandleBusName(0x59));
+    ASSERT_FALSE(owner.empty());
+    EXPECT_EQ(owner, receiver_.OwnerOfName(ClassBusName("CaptureClass")));
+    EXPECT_EQ(receiver_.OwnerOfName(HandleBusName(0x5A)), "") << "nobody owns it";
+
+    // Declared as window 0x59, but sent over the other program's general connection.
+    EXPECT_EQ(sender_.CopyDataTo(BusTarget::ByHandle(0x58), 0x59, 5, std::vector<uint8_t>{1}).value, 7);
+    // Over window 0x59's own connection, not waiting; the answer comes to the callback.
+    std::promise<std::optional<int64_t>> answer;
+    ASSERT_EQ(sender_.PostCopyDataFrom(0x59, BusTarget::ByHandle(0x58), 5, std::vector<uint8_t>{2},
+                                       [&answer](std::optional<int64_t> value) { answer.set_value(value); }),
+              BusStatus::Ok);
+    auto answered = answer.get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_EQ(answered.get(), std::optional<int64_t>(7));
+    // Without a callback no answer is asked for; a window this program does not have cannot send.
+    EXPECT_EQ(sender_.PostCopyDataFrom(0x59, BusTarget::ByHandle(0x58), 5, std::vector<uint8_t>{3}), BusStatus::Ok);
+    EXPECT_EQ(sender_.PostCopyDataFrom(0x5A, BusTarget::ByHandle(0x58), 5, std::vector<uint8_t>{4}),
+              BusStatus::NoSuchWindow);
+
+    ASSERT_TRUE(target.WaitForCount(3));
+    const auto events = target.Events();
+    EXPECT_NE(events[0].data.senderConnection, owner);
+    EXPECT_FALSE(events[0].data.senderConnection.empty());
+    EXPECT_EQ(events[1].data.senderConnection, owner);
+    EXPECT_EQ(events[1].data.senderHandle, 0x59u);
+    EXPECT_EQ(events[2].data.senderConnection, owner);
+    EXPECT_EQ(events[2].data.bytes, std::vector<uint8_t>{3});
 }
 
 TEST_F(MessageBusTest, PostsArriveInTheOrderTheyWereSent) {

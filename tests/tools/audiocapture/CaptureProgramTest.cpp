@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/music/CaptureProtocol.h"
+#include "platform/capture/CaptureProtocol.h"
 #include "platform/NamedMutex.h"
 #include "platform/bus/MessageBus.h"
 #include "tests/support/ChildProcess.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The contract between the main window and the audio capture program "VavozAzazoz" (docs/ipc.md,
-// "Audio capture"). Header-only, so that the capture program speaks it without linking the UI.
+// "Audio capture"). Header-only and below both, so that each side speaks it without the other.
 #include <array>
 #include <cstddef>
 #include <cstdint>
