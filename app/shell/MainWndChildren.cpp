@@ -8,6 +8,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "app/dialogs/AboutWnd.h"
 #include "app/dialogs/WindowTitle.h"
+#include "app/language/DevicePageLabels.h"
 #include "app/language/LanguageSwitcher.h"
 #include "app/music/MusicWnd.h"
 #include "app/shell/MainWnd.h"
@@ -15,7 +16,6 @@
 #include "app/skins/SkinFrame.h"
 #include "app/skins/SkinPainter.h"
 #include "device/registry/ModelRegistry.h"
-#include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "update/check/UpdateCheck.h"
 #include "update/setwnd/SetWnd.h"
 #include "toolkit/WindowMessages.h"
@@ -32,11 +32,11 @@ std::unique_ptr<CSkinPainter>& SkinPainter() {
     return painter;
 }
 
-// Key caps and their tooltips are plain texts resolved when set, so they are set again.
-void RelabelKeyboardPages(CMainWnd& window) {
+// Key caps, the mouse's button list and their tooltips are plain texts resolved when set.
+void RelabelPagesOf(CMainWnd& window) {
     if (!window.DeviceList()) return;
-    for (CTorvanelUSBDevice* engine : window.DeviceList()->Keyboards())
-        if (auto* keyboard = dynamic_cast<CTorvanelKeyboardDevice*>(engine)) keyboard->RefreshKeyLabels();
+    for (DeviceFamily family : {DeviceFamily::Keyboard, DeviceFamily::Mouse})
+        RelabelDevicePages(window.DeviceList()->Family(family));
 }
 
 // What the update list needs of each device page, in page-table order.
@@ -66,7 +66,7 @@ void ApplyLanguageMessage(CMainWnd& window, DuiLib::WPARAM languageIndex) {
     DuiLib::CPaintManagerUI::ReloadAllText();
     RefreshLanguageWindows({AboutWindowHandle(), SettingsWindowHandle()});
     RefreshWindowTitles();
-    RelabelKeyboardPages(window);
+    RelabelPagesOf(window);
 }
 
 void OpenAboutWindow(CMainWnd& window) { ShowAbout(window.GetHWND()); }
