@@ -16,6 +16,7 @@
 #include "app/skins/SkinFrame.h"
 #include "app/skins/SkinPainter.h"
 #include "device/registry/ModelRegistry.h"
+#include "engines/device/TorvanelUSBDevice.h"
 #include "update/check/UpdateCheck.h"
 #include "update/setwnd/SetWnd.h"
 #include "toolkit/WindowMessages.h"
