@@ -7,6 +7,7 @@
 #include "engines/device/DeviceKeyButton.h"
 #include "panels/controls/SelectPanel.h"
 #include "panels/lighting/LightControlUI.h"
+#include "store/JsonFile.h"
 #include "store/KeyboardProfiledata.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 
@@ -211,6 +212,46 @@ TEST_F(PerKeyJourney, AClickOnAKeyColoursThatKeyOnTheKeyboardAndThePage) {
     for (int key : {kKeyA, kKeyD}) ExpectEverywhere(keyboard, key, red);
     for (int key : {kKeyEsc, kKeyS}) ExpectEverywhere(keyboard, key, white);
     EXPECT_TRUE(Selected().empty()) << "a click paints, it does not select";
+}
+
+TEST_F(PerKeyJourney, TheCustomSetRowListsTheUsersSetsOrSaysThereAreNone) {
+    OpenInPerKeyLighting(7);
+    CControlUI* sets = PageControl(kT5K1, "light_combo_custommodeSelect");
+    CControlUI* none = PageControl(kT5K1, "light_custom_none_label");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_NE(none, nullptr);
+    // No light configuration yet: nothing to open, and a note says so where the list would be.
+    EXPECT_FALSE(sets->IsVisible() && sets->IsEnabled()) << "an empty list that opens nothing";
+    EXPECT_TRUE(none->IsVisible());
+    EXPECT_EQ(none->GetText(), CResourceManager::GetInstance()->GetText("light_custom_none_text"));
+    EXPECT_FALSE(none->GetToolTip().empty());
+
+    // Two sets made elsewhere: the next start lists them and the note goes.
+    Json::Value config;
+    for (const char* name : {"Raid", "Office"}) {
+        Json::Value entry;
+        entry["LightName"] = name;
+        entry["Guid"] = std::string("guid_") + name;
+        config["LightInfo"][0].append(entry);
+    }
+    ASSERT_TRUE(WriteJsonValue(engine_->Profile().GetLightConfigPath(), config));
+    window_->Close(IDOK);
+    Pump(50);
+    window_.reset();
+    Open();
+    ASSERT_TRUE(WaitConnected(kT5K1));
+    engine_ = Engine(kT5K1);
+    auto* effects = PageControlAs<CComboUI>(kT5K1, "light_combo_modeSelect", "Combo");
+    ASSERT_TRUE(effects && effects->SelectItem(kEffectCustom));
+    Pump(30);
+    sets = PageControl(kT5K1, "light_combo_custommodeSelect");
+    none = PageControl(kT5K1, "light_custom_none_label");
+    auto* combo = static_cast<CComboUI*>(sets->GetInterface("Combo"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(sets->IsVisible() && sets->IsEnabled());
+    EXPECT_FALSE(none->IsVisible());
+    ASSERT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetItemAt(1)->GetText(), "Office");
 }
 
 }  // namespace
