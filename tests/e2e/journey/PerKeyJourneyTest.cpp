@@ -156,6 +156,20 @@ TEST_F(PerKeyJourney, AColourChosenAfterADragColoursExactlyTheSelectedKeys) {
     for (int key : {kKeyA, kKeyS}) ExpectEverywhere(keyboard, key, chosen);
     for (int key : {kKeyEsc, kKeyD}) ExpectEverywhere(keyboard, key, white);
     EXPECT_EQ(Selected(), (std::vector<int>{kKeyA, kKeyS})) << "the selection stays for the next colour";
+
+    // The page as the user sees it now, in both languages at both interface scales.
+    for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+        CPaintManagerUI::ReloadAllText();
+        engine_->RefreshPage();
+        for (const int dpi : {96, 144}) {
+            window_->ApplyInterfaceScale(dpi);
+            Pump(300);
+            Screenshot(std::string("per_key_selection_") + language + "_" + std::to_string(dpi));
+        }
+    }
+    window_->ApplyInterfaceScale(96);
+    CResourceManager::GetInstance()->ResetTextMap();
 }
 
 TEST_F(PerKeyJourney, EscAClickOnEmptySpaceATabAndAProfileSwitchEndTheSelection) {
