@@ -140,6 +140,8 @@ private:
     std::vector<int> MacroListOf(const std::vector<KeyListEntry>& keys, size_t librarySize) const;
     // Localised text of a key through the page's hidden "text_test" (KeyboardPageBinding.cpp).
     std::string Localised(const std::string& key);
+    // The short legend of a key name for caps too small for the name, "" when it has none.
+    std::string ShortLegend(const std::string& nameKey);
     void RefreshRepeatControls();
     void SetOptionSelected(const std::string& name, bool selected);
     // Per-key lighting (KeyboardCustomColours.cpp): the picture's selection and the custom set the

@@ -1,5 +1,6 @@
 // Per-key lighting as a user does it: keys clicked or dragged over on the picture, a colour chosen,
 // and what the keyboard, the page and the profile show afterwards.
+#include <QFontMetricsF>
 #include <QTest>
 #include <QWidget>
 
@@ -266,6 +267,49 @@ TEST_F(PerKeyJourney, TheCustomSetRowListsTheUsersSetsOrSaysThereAreNone) {
     EXPECT_FALSE(none->IsVisible());
     ASSERT_EQ(combo->GetCount(), 2);
     EXPECT_EQ(combo->GetItemAt(1)->GetText(), "Office");
+}
+
+// Every key cap of every keyboard page, in English and Chinese at both interface scales: the legend
+// it shows fits its face at no less than the smallest legend size.
+TEST_F(JourneyTest, EveryKeyCapLegendFitsAtAReadableSize) {
+    CMainWnd& w = Open();
+    const struct {
+        uint16_t productId;
+        const char* model;
+    } products[] = {{0x5062, "T5K1"}, {0x5085, "T3H7"}, {0x5086, "T3N9"}};
+    for (const auto& product : products) {
+        emu::EmulatedKeyboard& keyboard = Plug(product.productId, product.model);
+        ASSERT_TRUE(WaitConnected(product.productId)) << product.model;
+        CTorvanelKeyboardDevice* engine = Engine(product.productId);
+        for (const auto& [language, file] : {std::pair{"en", "lang/lan_en.xml"}, std::pair{"zh", "lang/lan_cn.xml"}}) {
+            ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(file));
+            CPaintManagerUI::ReloadAllText();
+            engine->RefreshPage();
+            for (const int dpi : {96, 144}) {
+                w.ApplyInterfaceScale(dpi);
+                Pump(300);
+                Screenshot(std::string("key_caps_") + product.model + "_" + language + "_" + std::to_string(dpi));
+                std::vector<std::string> unreadable;
+                for (int key = 0; key < engine->KeyCount(); ++key) {
+                    CDeviceKeyButtonUI* cap = engine->KeyButton(key);
+                    if (!cap || !cap->IsVisible() || cap->GetText().empty()) continue;
+                    const QFont font = cap->GetQFont();
+                    const int smallest = cap->Scale(CDeviceKeyButtonUI::kSmallestLegendPx);
+                    const RECT pos = cap->GetPos();
+                    const qreal face = pos.Width() - 2 - 2 * cap->Scale(2);
+                    const qreal need = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(cap->ShownLegend()));
+                    if (font.pixelSize() < smallest || need > face)
+                        unreadable.push_back(cap->GetName() + " \"" + cap->ShownLegend() + "\" " + std::to_string(int(need)) +
+                                             " > " + std::to_string(int(face)));
+                }
+                EXPECT_EQ(unreadable, std::vector<std::string>{}) << product.model << " " << language << " " << dpi;
+            }
+            w.ApplyInterfaceScale(96);
+        }
+        ASSERT_TRUE(keyboard.Unplug());
+        ASSERT_TRUE(PumpUntil([&] { return !EntryShown(product.productId); }));
+    }
+    CResourceManager::GetInstance()->ResetTextMap();
 }
 
 }  // namespace
