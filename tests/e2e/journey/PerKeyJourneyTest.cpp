@@ -37,13 +37,17 @@ protected:
         Open();
         emu::EmulatedKeyboard& keyboard = Plug(kT5K1, "kbd1");
         EXPECT_TRUE(WaitConnected(kT5K1));
+        ChoosePerKeyLighting();
+        Click(PageControl(kT5K1, "color_option_" + std::to_string(fillSwatch)));
+        Click(PageControl(kT5K1, "custom_bright_color_btn"));
+        return keyboard;
+    }
+
+    void ChoosePerKeyLighting() {
         engine_ = Engine(kT5K1);
         auto* effects = PageControlAs<CComboUI>(kT5K1, "light_combo_modeSelect", "Combo");
         EXPECT_TRUE(effects && effects->SelectItem(kEffectCustom));
         Pump(30);
-        Click(PageControl(kT5K1, "color_option_" + std::to_string(fillSwatch)));
-        Click(PageControl(kT5K1, "custom_bright_color_btn"));
-        return keyboard;
     }
 
     CControlUI* Picture() const { return PageControl(kT5K1, kPicture); }
@@ -255,10 +259,7 @@ TEST_F(PerKeyJourney, TheCustomSetRowListsTheUsersSetsOrSaysThereAreNone) {
     window_.reset();
     Open();
     ASSERT_TRUE(WaitConnected(kT5K1));
-    engine_ = Engine(kT5K1);
-    auto* effects = PageControlAs<CComboUI>(kT5K1, "light_combo_modeSelect", "Combo");
-    ASSERT_TRUE(effects && effects->SelectItem(kEffectCustom));
-    Pump(30);
+    ChoosePerKeyLighting();
     sets = PageControl(kT5K1, "light_combo_custommodeSelect");
     none = PageControl(kT5K1, "light_custom_none_label");
     auto* combo = static_cast<CComboUI*>(sets->GetInterface("Combo"));
