@@ -196,7 +196,7 @@ protected:
     }
     void ExpectBuiltInUntouched(const BuiltInLook& before, const char* when) const {
         const BuiltInLook now = LookAtBuiltIn();
-        EXPECT_EQ(now, before) << when << ":\n" << now.speakers.Describe() << now.microphone.Describe() << "before:\n"
+        EXPECT_TRUE(now == before) << when << ":\n" << now.speakers.Describe() << now.microphone.Describe() << "before:\n"
                                << before.speakers.Describe() << before.microphone.Describe();
         EXPECT_TRUE(now.speakers.attached.empty() && now.microphone.attached.empty()) << when;
     }
