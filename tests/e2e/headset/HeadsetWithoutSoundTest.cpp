@@ -172,6 +172,14 @@ protected:
             if (Field(line, "label") == label) return label + " " + Field(line, "master") + " " + Field(line, "control");
         return {};
     }
+    // The loopback that lets the user hear the microphone, as "source sink"; empty when there is none.
+    std::string Monitoring() const {
+        std::istringstream modules(Pactl({"list", "short", "modules"}));
+        for (std::string line; std::getline(modules, line);)
+            if (line.find("\tmodule-loopback\t") != std::string::npos && Field(line, "sink") != "zorv_voice_filter")
+                return Field(line, "source") + " " + Field(line, "sink");
+        return {};
+    }
     static std::string Field(const std::string& arguments, const std::string& key) {
         std::smatch match;
         const std::regex field("(^|\\s)" + key + "=(\\S+)");
@@ -399,9 +407,9 @@ TEST_F(HeadsetSoundCardLaterTest, SoundCardComesLaterAndGoesAndOnlyItTakesTheHea
 }
 
 // The headset's output and microphone beside the computer's own, and a profile folder that outlives
-// the manager's process: the first run is a process of its own, which sets the equaliser and the
-// voice changer and ends (the audio library takes its filters away with it); then the manager
-// starts again in this process.
+// the manager's process: the first run is a process of its own, which sets the equaliser, the
+// voice changer and monitoring and ends (the audio library takes its filters away with it); then
+// the manager starts again in this process.
 constexpr const char* kFirstRunFolder = "ZORV_HEADSET_FIRST_RUN";
 
 class HeadsetRestartTest : public HeadsetSoundServerTest {
@@ -440,12 +448,13 @@ TEST_F(HeadsetRestartTest, FirstRunSetsTheEqualiserAndVoiceChangerThenEnds) {
     ASSERT_NE(engine, nullptr) << "the headset's page did not connect";
     ShowTab(*engine, "6533_voice_Op_tab");
     Click(engine->FindSubControl("6533_eq_option_4"));
+    Click(engine->FindSubControl("6533_MicMoniter_option"));
     ShowTab(*engine, "magic_Op_tab");
     Click(engine->FindSubControl("magic_enable_option"));
     Click(engine->FindSubControl("magic_option_2"));
-    ASSERT_TRUE(PumpUntil([&] { return !Filter("mbeq").empty() && !Filter("pitchScale").empty(); }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return !Filter("mbeq").empty() && !Filter("pitchScale").empty() && !Monitoring().empty(); }, 5000))
         << Pactl({"list", "short", "modules"});
-    std::ofstream(SeenFile()) << Filter("mbeq") << "\n" << Filter("pitchScale") << "\n";
+    std::ofstream(SeenFile()) << Filter("mbeq") << "\n" << Filter("pitchScale") << "\n" << Monitoring() << "\n";
 }
 
 TEST_F(HeadsetRestartTest, RestartKeepsTheEqualiserAndVoiceChangerApplied) {
@@ -461,29 +470,36 @@ TEST_F(HeadsetRestartTest, RestartKeepsTheEqualiserAndVoiceChangerApplied) {
                             "--gtest_filter=HeadsetRestartTest.FirstRun*"}, log), 90000);
     unsetenv(kFirstRunFolder);
     std::ifstream seenIn(SeenFile());
-    std::string eqSeen, voiceSeen;
+    std::string eqSeen, voiceSeen, monitoringSeen;
     std::getline(seenIn, eqSeen);
     std::getline(seenIn, voiceSeen);
-    ASSERT_TRUE(status == 0 && !eqSeen.empty() && !voiceSeen.empty())
+    std::getline(seenIn, monitoringSeen);
+    ASSERT_TRUE(status == 0 && !eqSeen.empty() && !voiceSeen.empty() && !monitoringSeen.empty())
         << "the first run failed (" << status << "):\n" << std::ifstream(log).rdbuf();
-    // Preset 4 in front of the headset's output; voice 2 on the headset's microphone.
+    // Preset 4 in front of the headset's output; voice 2 on the headset's microphone, which the
+    // headset plays back.
     EXPECT_EQ(eqSeen.rfind("mbeq zorv_headset ", 0), 0u) << eqSeen;
     EXPECT_EQ(voiceSeen.rfind("pitchScale ", 0), 0u) << voiceSeen;
+    EXPECT_EQ(monitoringSeen.find("zorv_speakers"), std::string::npos) << monitoringSeen;
+    EXPECT_EQ(monitoringSeen.find("zorv_webcam_mic"), std::string::npos) << monitoringSeen;
     // That process took its filters away when it ended.
-    EXPECT_TRUE(PumpUntil([&] { return Filter("mbeq").empty() && Filter("pitchScale").empty(); }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return Filter("mbeq").empty() && Filter("pitchScale").empty() && Monitoring().empty(); }, 3000))
         << Pactl({"list", "short", "modules"});
     ExpectBuiltInUntouched(builtIn, "after the first run");
 
-    // The manager starts again: the profile's equaliser and voice changer are on the sound server
-    // with the values they had, fed by and feeding the headset's own devices, and the panels say so.
+    // The manager starts again: the profile's equaliser, voice changer and monitoring are on the
+    // sound server with the values they had, on the headset's own devices, and the panels say so.
     CTorvanelHS6533Device* engine = PlugOpenAndConnect();
     ASSERT_NE(engine, nullptr) << "the headset's page did not connect";
-    EXPECT_TRUE(PumpUntil([&] { return Filter("mbeq") == eqSeen && Filter("pitchScale") == voiceSeen; }, 5000))
-        << Filter("mbeq") << " / " << eqSeen << "\n" << Filter("pitchScale") << " / " << voiceSeen;
+    EXPECT_TRUE(PumpUntil([&] {
+        return Filter("mbeq") == eqSeen && Filter("pitchScale") == voiceSeen && Monitoring() == monitoringSeen;
+    }, 5000)) << Filter("mbeq") << " / " << eqSeen << "\n" << Filter("pitchScale") << " / " << voiceSeen << "\n"
+              << Monitoring() << " / " << monitoringSeen;
     EXPECT_NE(Pactl({"list", "short", "modules"}).find("source=zorv_headset_mic sink=zorv_voice_filter"), std::string::npos)
         << Pactl({"list", "short", "modules"});
     ShowTab(*engine, "6533_voice_Op_tab");
     EXPECT_TRUE(Selected(*engine, "6533_eq_option_4"));
+    EXPECT_TRUE(Selected(*engine, "6533_MicMoniter_option"));
     ShowTab(*engine, "magic_Op_tab");
     EXPECT_TRUE(Selected(*engine, "magic_enable_option"));
     EXPECT_TRUE(Selected(*engine, "magic_option_2"));
