@@ -6,6 +6,7 @@
 
 #include "store/JsonFile.h"
 #include "tests/update/UpdateServer.h"
+#include "device/registry/ModelRegistry.h"
 #include "update/check/UpdateCheck.h"
 #include "update/http/HttpClient.h"
 
@@ -38,6 +39,23 @@ TEST(UpdateCheck, PlaceholdersNameTheApplicationRowAP) {
     EXPECT_EQ(keyboard.name, "T3H7");
     EXPECT_EQ(keyboard.currentVersionText, "V0104");
     EXPECT_TRUE(keyboard.newVersionText.empty());
+}
+
+// The mouse and pad pages point at the T3H7 and T3N9 rows of the product table: their rows are
+// named after the models the device strip shows, never as a mouse called "T3H7".
+TEST(UpdateCheck, RowsAreNamedByTheKindAndModelTheStripShows) {
+    LoadDeviceFiles({ZORV_DEVICE_FILES_DIR});
+    const struct {
+        size_t row;
+        const char* kindKey;
+        const char* model;
+    } cases[] = {{0, "keyboard", "T5K1"}, {1, "mouse", "Zorv M1"}, {2, "MousePad", "Zorv P1"}, {4, "keyboard", "T3H7"}};
+    for (const auto& c : cases) {
+        const ProductDisplayName name = DisplayNameOf(c.row, kProductTable[c.row]);
+        EXPECT_EQ(name.kindKey, c.kindKey) << c.row;
+        EXPECT_EQ(name.modelName, c.model) << c.row;
+    }
+    ResetModelRegistry();
 }
 
 TEST(UpdateCheck, AnswersAreReadSafely) {

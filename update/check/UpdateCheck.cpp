@@ -138,8 +138,13 @@ UpdateResult PlaceholderResult(const ProductInfoEntry& target) {
 ProductDisplayName DisplayNameOf(size_t productRow, const ProductInfoEntry& target) {
     if (IsApplicationRow(target)) return {kApplicationNameKey, {}};
     ProductDisplayName name{{}, target.productName ? target.productName : ""};
-    for (const DevicePageEntry& page : PageTable())
-        if (page.modelIndex == static_cast<int32_t>(productRow) && page.typeFolderName) name.kindKey = page.typeFolderName;
+    const auto pages = PageTable();
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (pages[p].modelIndex != static_cast<int32_t>(productRow) || !pages[p].typeFolderName) continue;
+        name.kindKey = pages[p].typeFolderName;
+        // The model as the device strip names it: a device file's own name wins over the table's code.
+        if (std::string model = PageModelName(static_cast<int>(p)); !model.empty()) name.modelName = model;
+    }
     return name;
 }
 
