@@ -100,7 +100,6 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == DUI_MSGTYPE_ITEMACTIVATE || msg.sType == DUI_MSGTYPE_SETFOCUS || msg.sType == DUI_MSGTYPE_MENU)
         OnInputNotify(msg);
     const bool routed = !router_.Route(msg);
-    if (msg.sType != DUI_MSGTYPE_TIMER) SyncSliderValueLabels(*this);
     if (routed) return;
     WindowImplBase::Notify(msg);
 }

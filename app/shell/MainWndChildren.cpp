@@ -124,20 +124,3 @@ void DestroyChildWindows(CMainWnd&) {
     SkinPainter().reset();
 }
 
-void SyncSliderValueLabels(CMainWnd& window) {
-    DuiLib::CControlUI* root = window.GetPaintManager()->GetRoot();
-    if (!root) return;
-    root->VisitTree([](DuiLib::CControlUI* control) {
-        auto* slider = static_cast<DuiLib::CSliderUI*>(control->GetInterface("Slider"));
-        auto* row = slider ? slider->GetParent() : nullptr;
-        if (!row || !slider->GetManager()) return true;
-        // The label sits in the same page; find it next to the slider, not in another page.
-        DuiLib::CControlUI* label = nullptr;
-        row->VisitTree([&](DuiLib::CControlUI* candidate) {
-            if (candidate->GetName() == slider->GetName() + "_value") label = candidate;
-            return label == nullptr;
-        });
-        if (label) label->SetText(std::to_string(slider->GetValue()));
-        return true;
-    });
-}

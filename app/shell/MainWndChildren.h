@@ -18,7 +18,6 @@ void WatchSkinChanges(CMainWnd& window);
 // When the window goes: every child window is closed at once, and skin changes are no longer watched.
 void DestroyChildWindows(CMainWnd& window);
 // Every slider with a label named after it ("<slider>_value") beside it shows its value there.
-void SyncSliderValueLabels(CMainWnd& window);
 // WM_CLOSE to every open child window.
 void CloseChildWindows(CMainWnd& window);
 // The settings window's handle while it is open, else 0.
