@@ -49,6 +49,8 @@ public:
 
     // Grabs the window to this file once it is first shown, then ends the program.
     void SetScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
+    // Started in the tray: the first device scan does not show the window.
+    void SetStartHidden(bool hidden) { startHidden_ = hidden; }
     // The scale rule for the monitor holding the window, or the given DPI when above 0.
     void ApplyInterfaceScale(int forcedDpi = 0);
     void BringToFront();
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<CSharedLighting> sharedLighting_ = std::make_unique<CSharedLighting>();
     std::string screenshotPath_;
     bool shownOnce_ = false;
+    bool startHidden_ = false;
     struct InputState {
         InputState();
         ~InputState();

@@ -1,0 +1,475 @@
+#include "app/dbus/WiredManagerApi.h"
+
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+
+#include "app/dbus/ApiNames.h"
+#include "app/dbus/BusPump.h"
+#include "app/dbus/ProfileCommands.h"
+#include "app/devicelist/DeviceList.h"
+#include "engines/device/TorvanelUSBDevice.h"
+#include "panels/lighting/LightControlUI.h"
+#include "platform/DebugOutput.h"
+#include "platform/bus/BusCore.h"
+#include "toolkit/ResourceManager.h"
+
+struct CWiredManagerApi::DeviceObject {
+    CWiredManagerApi* api;
+    const DevicePageRecord* page;
+};
+
+namespace {
+
+// ---- properties ------------------------------------------------------------------------------
+
+template <typename T> struct BusValue;
+template <> struct BusValue<std::string> {
+    static constexpr const char* kSignature = "s";
+    static int Append(sd_bus_message* m, const std::string& v) { return sd_bus_message_append_basic(m, 's', v.c_str()); }
+};
+template <> struct BusValue<uint32_t> {
+    static constexpr const char* kSignature = "u";
+    static int Append(sd_bus_message* m, uint32_t v) { return sd_bus_message_append_basic(m, 'u', &v); }
+};
+template <> struct BusValue<uint16_t> {
+    static constexpr const char* kSignature = "q";
+    static int Append(sd_bus_message* m, uint16_t v) { return sd_bus_message_append_basic(m, 'q', &v); }
+};
+template <> struct BusValue<bool> {
+    static constexpr const char* kSignature = "b";
+    static int Append(sd_bus_message* m, bool v) {
+        const int flag = v ? 1 : 0;
+        return sd_bus_message_append_basic(m, 'b', &flag);
+    }
+};
+template <> struct BusValue<std::vector<std::string>> {
+    static constexpr const char* kSignature = "as";
+    static int Append(sd_bus_message* m, const std::vector<std::string>& v) {
+        int r = sd_bus_message_open_container(m, 'a', "s");
+        for (size_t i = 0; r >= 0 && i < v.size(); ++i) r = sd_bus_message_append_basic(m, 's', v[i].c_str());
+        return r < 0 ? r : sd_bus_message_close_container(m);
+    }
+};
+template <> struct BusValue<std::vector<DeviceKey>> {
+    static constexpr const char* kSignature = "a(ssu)";
+    static int Append(sd_bus_message* m, const std::vector<DeviceKey>& v) {
+        int r = sd_bus_message_open_container(m, 'a', "(ssu)");
+        for (size_t i = 0; r >= 0 && i < v.size(); ++i)
+            r = sd_bus_message_append(m, "(ssu)", v[i].name.c_str(), v[i].label.c_str(), v[i].lightIndex);
+        return r < 0 ? r : sd_bus_message_close_container(m);
+    }
+};
+
+struct DeviceProperty {
+    const char* name;
+    const char* signature;
+    int (*append)(sd_bus_message*, const DeviceState&);
+    bool (*same)(const DeviceState&, const DeviceState&);
+};
+
+template <auto Member>
+constexpr DeviceProperty Property(const char* name) {
+    using T = std::remove_cvref_t<decltype(std::declval<DeviceState>().*Member)>;
+    return {name, BusValue<T>::kSignature,
+            [](sd_bus_message* m, const DeviceState& s) { return BusValue<T>::Append(m, s.*Member); },
+            [](const DeviceState& a, const DeviceState& b) { return a.*Member == b.*Member; }};
+}
+
+constexpr DeviceProperty kDeviceProperties[] = {
+    Property<&DeviceState::id>("Id"),
+    Property<&DeviceState::kind>("Kind"),
+    Property<&DeviceState::productName>("ProductName"),
+    Property<&DeviceState::model>("Model"),
+    Property<&DeviceState::vendorId>("VendorId"),
+    Property<&DeviceState::productId>("ProductId"),
+    Property<&DeviceState::connection>("Connection"),
+    Property<&DeviceState::profiles>("Profiles"),
+    Property<&DeviceState::activeProfile>("ActiveProfile"),
+    Property<&DeviceState::effect>("Effect"),
+    Property<&DeviceState::effectIndex>("EffectIndex"),
+    Property<&DeviceState::effects>("Effects"),
+    Property<&DeviceState::brightness>("Brightness"),
+    Property<&DeviceState::maxBrightness>("MaxBrightness"),
+    Property<&DeviceState::speed>("Speed"),
+    Property<&DeviceState::maxSpeed>("MaxSpeed"),
+    Property<&DeviceState::direction>("Direction"),
+    Property<&DeviceState::colour>("Colour"),
+    Property<&DeviceState::sevenColour>("SevenColour"),
+    Property<&DeviceState::keys>("Keys"),
+    Property<&DeviceState::macros>("Macros"),
+};
+
+const DeviceProperty* FindProperty(const char* name) {
+    for (const DeviceProperty& property : kDeviceProperties)
+        if (std::strcmp(property.name, name) == 0) return &property;
+    return nullptr;
+}
+
+// ---- methods ---------------------------------------------------------------------------------
+
+struct DeviceMethod {
+    const char* member;
+    const char* signature;
+    const char* result;
+    const char* names;  // in, then out, each ending in "\0"
+};
+
+constexpr DeviceMethod kDeviceMethods[] = {
+    {"SwitchProfile", "s", "", "name\0"},
+    {"AddProfile", "", "s", "name\0"},
+    {"CopyProfile", "s", "s", "name\0copy_name\0"},
+    {"RenameProfile", "ss", "", "name\0new_name\0"},
+    {"DeleteProfile", "s", "", "name\0"},
+    {"ResetProfile", "s", "", "name\0"},
+    {"ImportProfile", "s", "s", "path\0name\0"},
+    {"ExportProfile", "ss", "", "name\0path\0"},
+    {"SetLighting", "a{sv}", "", "fields\0"},
+};
+
+// SD_BUS_METHOD_WITH_NAMES for names that are not literals.
+sd_bus_vtable MethodEntry(const DeviceMethod& method, sd_bus_message_handler_t handler) {
+    sd_bus_vtable entry = SD_BUS_METHOD("", "", "", nullptr, SD_BUS_VTABLE_UNPRIVILEGED);
+    entry.x.method.member = method.member;
+    entry.x.method.signature = method.signature;
+    entry.x.method.result = method.result;
+    entry.x.method.handler = handler;
+    entry.x.method.names = method.names;
+    return entry;
+}
+
+bool Member(sd_bus_message* call, const char* member) { return std::strcmp(sd_bus_message_get_member(call), member) == 0; }
+
+int ReplyError(sd_bus_error* error, const ApiResult& result) {
+    return sd_bus_error_set(error, result.error, result.text.c_str());
+}
+
+ApiResult Invalid(const std::string& message) { return ApiResult::Fail(api_error::kInvalidArgument, message); }
+
+}  // namespace
+
+std::string DeviceObjectPath(const std::string& id) { return std::string(kApiDevicesPath) + "/" + id; }
+
+CWiredManagerApi::CWiredManagerApi(ApiWindow window)
+    : window_(std::move(window)), lighting_([this] { return window_.screen(); }, [this] { AnnounceSoon(); }) {
+    watch_.setInterval(kAnnounceIntervalMs);
+    QObject::connect(&watch_, &QTimer::timeout, [this] { AnnounceChanges(); });
+    soon_.setSingleShot(true);
+    QObject::connect(&soon_, &QTimer::timeout, [this] { AnnounceChanges(); });
+}
+
+CWiredManagerApi::~CWiredManagerApi() { Stop(); }
+
+void CWiredManagerApi::Stop() {
+    watch_.stop();
+    soon_.stop();
+    pump_.reset();
+    for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
+    slots_.clear();
+    if (bus_) {
+        sd_bus_release_name(bus_, kApiBusName);
+        bus_ = sd_bus_flush_close_unref(bus_);
+    }
+}
+
+bool CWiredManagerApi::Start() {
+    static const sd_bus_vtable kManagerVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_PROPERTY("ApiVersion", "u", GetManagerProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+        SD_BUS_WRITABLE_PROPERTY("LightControl", "b", GetManagerProperty, SetLightControl, 0,
+                                 SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE | SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_PROPERTY("Language", "s", GetManagerProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+        SD_BUS_VTABLE_END,
+    };
+    int r = OpenSessionConnection(&bus_, "zorv-api");
+    if (r < 0) {
+        DebugOutput(std::string("api: no session bus: ") + std::strerror(-r));
+        return false;
+    }
+    deviceVtable_.clear();
+    deviceVtable_.push_back(SD_BUS_VTABLE_START(0));
+    for (const DeviceMethod& method : kDeviceMethods)
+        deviceVtable_.push_back(MethodEntry(method, OnMethod));
+    for (const DeviceProperty& property : kDeviceProperties)
+        deviceVtable_.push_back(SD_BUS_PROPERTY(property.name, property.signature, GetDeviceProperty, 0,
+                                                SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE));
+    deviceVtable_.push_back(SD_BUS_VTABLE_END);
+
+    sd_bus_slot* slot = nullptr;
+    auto keep = [&](int result) {
+        if (result >= 0) slots_.push_back(slot);
+        slot = nullptr;
+        return result;
+    };
+    if ((r = keep(sd_bus_add_object_manager(bus_, &slot, kApiObjectPath))) >= 0 &&
+        (r = keep(sd_bus_add_object_vtable(bus_, &slot, kApiObjectPath, kApiManagerInterface, kManagerVtable, this))) >= 0 &&
+        (r = keep(sd_bus_add_fallback_vtable(bus_, &slot, kApiDevicesPath, kApiDeviceInterface, deviceVtable_.data(),
+                                             FindDevice, this))) >= 0 &&
+        (r = keep(sd_bus_add_node_enumerator(bus_, &slot, kApiDevicesPath, ListDevices, this))) >= 0)
+        r = sd_bus_request_name(bus_, kApiBusName, 0);
+    if (r < 0) {
+        DebugOutput(std::string("api: cannot serve ") + kApiBusName + ": " + std::strerror(-r));
+        Stop();
+        return false;
+    }
+    announcedLightControl_ = window_.lightControl();
+    announcedLanguage_ = DuiLib::CResourceManager::GetInstance()->GetLanguage();
+    pump_ = std::make_unique<CBusPump>(bus_);
+    watch_.start();
+    DebugOutput(std::string("api: serving ") + kApiBusName);
+    return true;
+}
+
+std::vector<const DevicePageRecord*> CWiredManagerApi::ShownPages() const {
+    std::vector<const DevicePageRecord*> shown;
+    CDeviceList* list = window_.deviceList ? window_.deviceList() : nullptr;
+    if (!list) return shown;
+    for (const DevicePageRecord& page : list->Pages())
+        if (DeviceShown(page)) shown.push_back(&page);
+    return shown;
+}
+
+CWiredManagerApi::DeviceObject* CWiredManagerApi::ObjectOf(const DevicePageRecord& page) {
+    std::unique_ptr<DeviceObject>& object = objects_[&page];
+    if (!object) object = std::make_unique<DeviceObject>(DeviceObject{this, &page});
+    return object.get();
+}
+
+int CWiredManagerApi::FindDevice(sd_bus*, const char* path, const char*, void* userdata, void** found, sd_bus_error*) {
+    auto* api = static_cast<CWiredManagerApi*>(userdata);
+    CDeviceList* list = api->window_.deviceList ? api->window_.deviceList() : nullptr;
+    if (!list) return 0;
+    // Every page of the list has its id; one whose device is away answers DeviceGone.
+    for (const DevicePageRecord& page : list->Pages()) {
+        if (DeviceObjectPath(StableDeviceId(page)) != path) continue;
+        *found = api->ObjectOf(page);
+        return 1;
+    }
+    return 0;
+}
+
+int CWiredManagerApi::ListDevices(sd_bus*, const char*, void* userdata, char*** nodes, sd_bus_error*) {
+    auto* api = static_cast<CWiredManagerApi*>(userdata);
+    const std::vector<const DevicePageRecord*> shown = api->ShownPages();
+    char** list = static_cast<char**>(calloc(shown.size() + 1, sizeof(char*)));
+    if (!list) return -ENOMEM;
+    for (size_t i = 0; i < shown.size(); ++i) list[i] = strdup(DeviceObjectPath(StableDeviceId(*shown[i])).c_str());
+    *nodes = list;
+    return 1;
+}
+
+int CWiredManagerApi::GetManagerProperty(sd_bus*, const char*, const char*, const char* property,
+                                         sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    auto* api = static_cast<CWiredManagerApi*>(userdata);
+    if (std::strcmp(property, "ApiVersion") == 0) return BusValue<uint32_t>::Append(reply, kApiVersion);
+    if (std::strcmp(property, "LightControl") == 0) return BusValue<bool>::Append(reply, api->window_.lightControl());
+    return BusValue<std::string>::Append(reply, DuiLib::CResourceManager::GetInstance()->GetLanguage());
+}
+
+int CWiredManagerApi::SetLightControl(sd_bus*, const char*, const char*, const char*, sd_bus_message* value,
+                                      void* userdata, sd_bus_error*) {
+    auto* api = static_cast<CWiredManagerApi*>(userdata);
+    int on = 0;
+    const int r = sd_bus_message_read_basic(value, 'b', &on);
+    if (r < 0) return r;
+    if ((on != 0) != api->window_.lightControl()) api->window_.setLightControl(on != 0);
+    api->AnnounceSoon();
+    return 1;
+}
+
+int CWiredManagerApi::GetDeviceProperty(sd_bus*, const char*, const char*, const char* property,
+                                        sd_bus_message* reply, void* userdata, sd_bus_error* error) {
+    auto* object = static_cast<DeviceObject*>(userdata);
+    const DeviceProperty* found = FindProperty(property);
+    if (!found) return -ENOENT;
+    if (!DeviceShown(*object->page))
+        return sd_bus_error_set(error, api_error::kDeviceGone, "the device is not connected");
+    // A lighting change still waiting is part of what the device shows from now on.
+    object->api->lighting_.Flush(*object->page->engine);
+    return found->append(reply, ReadDeviceState(*object->page));
+}
+
+int CWiredManagerApi::OnMethod(sd_bus_message* call, void* userdata, sd_bus_error* error) {
+    auto* object = static_cast<DeviceObject*>(userdata);
+    return object->api->RunMethod(*object, call, error);
+}
+
+int CWiredManagerApi::RunMethod(DeviceObject& object, sd_bus_message* call, sd_bus_error* error) {
+    if (!DeviceShown(*object.page))
+        return sd_bus_error_set(error, api_error::kDeviceGone, "the device is not connected");
+    CTorvanelUSBDevice& engine = *object.page->engine;
+    const ScreenSize screen = window_.screen();
+    const char* first = nullptr;
+    const char* second = nullptr;
+    int r = 0;
+    auto read = [&](const char* signature) {
+        r = std::strlen(signature) == 1 ? sd_bus_message_read(call, signature, &first)
+                                        : sd_bus_message_read(call, signature, &first, &second);
+        return r >= 0;
+    };
+    ApiResult result;
+    bool returnsName = false;
+    if (Member(call, "SetLighting")) {
+        result = SetLighting(*object.page, call, r);
+        if (r < 0) return r;
+    } else {
+        // Every other request works on what the device shows after the lighting that waits.
+        lighting_.Flush(engine);
+        if (Member(call, "SwitchProfile")) {
+            if (!read("s")) return r;
+            result = profile_command::Switch(engine, first, screen);
+        } else if (Member(call, "AddProfile")) {
+            result = profile_command::Add(engine);
+            returnsName = true;
+        } else if (Member(call, "CopyProfile")) {
+            if (!read("s")) return r;
+            result = profile_command::Copy(engine, first);
+            returnsName = true;
+        } else if (Member(call, "RenameProfile")) {
+            if (!read("ss")) return r;
+            result = profile_command::Rename(engine, first, second);
+        } else if (Member(call, "DeleteProfile")) {
+            if (!read("s")) return r;
+            result = profile_command::Delete(engine, first, screen);
+        } else if (Member(call, "ResetProfile")) {
+            if (!read("s")) return r;
+            result = profile_command::Reset(engine, first, screen);
+        } else if (Member(call, "ImportProfile")) {
+            if (!read("s")) return r;
+            result = profile_command::Import(engine, first);
+            returnsName = true;
+        } else if (Member(call, "ExportProfile")) {
+            if (!read("ss")) return r;
+            result = profile_command::Export(engine, first, second);
+        } else {
+            return -EOPNOTSUPP;
+        }
+    }
+    AnnounceSoon();
+    if (!result.ok()) return ReplyError(error, result);
+    return returnsName ? sd_bus_reply_method_return(call, "s", result.text.c_str()) : sd_bus_reply_method_return(call, "");
+}
+
+ApiResult CWiredManagerApi::SetLighting(const DevicePageRecord& page, sd_bus_message* call, int& busError) {
+    LightingEdit edit;
+    CTorvanelUSBDevice& engine = *page.engine;
+    CLightControlUI* panel = FindLightingPanel(engine);
+    if (!panel) return ApiResult::Fail(api_error::kRefused, "this device has no lighting");
+    busError = sd_bus_message_enter_container(call, 'a', "{sv}");
+    if (busError < 0) return {};
+    for (;;) {
+        busError = sd_bus_message_enter_container(call, 'e', "sv");
+        if (busError < 0) return {};
+        if (busError == 0) break;
+        const char* field = nullptr;
+        if ((busError = sd_bus_message_read_basic(call, 's', &field)) < 0) return {};
+        const char* type = nullptr;
+        if ((busError = sd_bus_message_peek_type(call, nullptr, &type)) < 0) return {};
+        const std::string name = field;
+        const std::string signature = type ? type : "";
+        auto wrongType = [&](const char* expected) {
+            return Invalid("\"" + name + "\" takes a value of type " + expected + ", not " + signature);
+        };
+        auto readNumber = [&](uint32_t& value) {
+            busError = sd_bus_message_read(call, "v", "u", &value);
+            return busError >= 0;
+        };
+        auto readText = [&](const char*& value) {
+            busError = sd_bus_message_read(call, "v", "s", &value);
+            return busError >= 0;
+        };
+        if (name == "Effect") {
+            if (signature != "s") return wrongType("s");
+            const char* effect = nullptr;
+            if (!readText(effect)) return {};
+            const int index = FindEffect(engine, effect);
+            if (index < 0) return ApiResult::Fail(api_error::kNoSuchEffect, std::string("this device has no effect \"") + effect + "\"");
+            edit.effect = index;
+        } else if (name == "EffectIndex") {
+            if (signature != "u") return wrongType("u");
+            uint32_t index = 0;
+            if (!readNumber(index)) return {};
+            if (index > 255 || !EffectOffered(engine, static_cast<int>(index)))
+                return ApiResult::Fail(api_error::kNoSuchEffect, "this device has no effect " + std::to_string(index));
+            edit.effect = static_cast<int>(index);
+        } else if (name == "Brightness" || name == "Speed") {
+            if (signature != "u") return wrongType("u");
+            uint32_t level = 0;
+            if (!readNumber(level)) return {};
+            const uint32_t max = static_cast<uint32_t>(name == "Brightness" ? panel->MaxBrightness() : panel->MaxSpeed());
+            if (level > max)
+                return ApiResult::Fail(api_error::kOutOfRange, name + " goes from 0 to " + std::to_string(max) + ", not " +
+                                                                   std::to_string(level));
+            (name == "Brightness" ? edit.brightness : edit.speed) = static_cast<int>(level);
+        } else if (name == "Direction") {
+            if (signature != "s") return wrongType("s");
+            const char* direction = nullptr;
+            if (!readText(direction)) return {};
+            if (std::strcmp(direction, "left") != 0 && std::strcmp(direction, "right") != 0)
+                return Invalid(std::string("Direction is \"left\" or \"right\", not \"") + direction + "\"");
+            edit.left = std::strcmp(direction, "left") == 0;
+        } else if (name == "Colour") {
+            if (signature != "s") return wrongType("s");
+            const char* colour = nullptr;
+            if (!readText(colour)) return {};
+            uint32_t rgb = 0;
+            if (!ParseColour(colour, rgb)) return Invalid(std::string("a colour is RRGGBB in hexadecimal, not \"") + colour + "\"");
+            edit.colour = rgb;
+        } else if (name == "SevenColour") {
+            if (signature != "b") return wrongType("b");
+            int on = 0;
+            if ((busError = sd_bus_message_read(call, "v", "b", &on)) < 0) return {};
+            edit.sevenColour = on != 0;
+        } else {
+            return Invalid("SetLighting has no field \"" + name + "\"");
+        }
+        if ((busError = sd_bus_message_exit_container(call)) < 0) return {};
+    }
+    if ((busError = sd_bus_message_exit_container(call)) < 0) return {};
+    busError = 0;
+    lighting_.Add(engine, edit);
+    return ApiResult::Done();
+}
+
+void CWiredManagerApi::AnnounceSoon() {
+    if (!soon_.isActive()) soon_.start(0);
+}
+
+void CWiredManagerApi::AnnounceChanges() {
+    if (!bus_) return;
+    const bool lightControl = window_.lightControl();
+    const std::string language = DuiLib::CResourceManager::GetInstance()->GetLanguage();
+    std::vector<const char*> managerChanges;
+    if (lightControl != announcedLightControl_) managerChanges.push_back("LightControl");
+    if (language != announcedLanguage_) managerChanges.push_back("Language");
+    announcedLightControl_ = lightControl;
+    announcedLanguage_ = language;
+    if (!managerChanges.empty()) {
+        managerChanges.push_back(nullptr);
+        sd_bus_emit_properties_changed_strv(bus_, kApiObjectPath, kApiManagerInterface, const_cast<char**>(managerChanges.data()));
+    }
+
+    std::map<std::string, DeviceState> now;
+    for (const DevicePageRecord* page : ShownPages()) {
+        DeviceState state = ReadDeviceState(*page);
+        const std::string path = DeviceObjectPath(state.id);
+        auto before = announced_.find(state.id);
+        if (before == announced_.end()) {
+            sd_bus_emit_interfaces_added(bus_, path.c_str(), kApiDeviceInterface, nullptr);
+        } else {
+            std::vector<const char*> changed;
+            for (const DeviceProperty& property : kDeviceProperties)
+                if (!property.same(before->second, state)) changed.push_back(property.name);
+            if (!changed.empty()) {
+                changed.push_back(nullptr);
+                sd_bus_emit_properties_changed_strv(bus_, path.c_str(), kApiDeviceInterface, const_cast<char**>(changed.data()));
+            }
+        }
+        now.emplace(state.id, std::move(state));
+    }
+    for (const auto& [id, state] : announced_)
+        if (!now.contains(id))
+            sd_bus_emit_interfaces_removed(bus_, DeviceObjectPath(id).c_str(), kApiDeviceInterface, nullptr);
+    announced_ = std::move(now);
+    if (pump_) pump_->Rearm();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The high-level API on the session bus ("org.zorv.WiredManager", docs/dbus-api.md): the manager
+// object with its object manager, one object per shown device page, their properties, methods and
+// change signals. It lives on the UI thread and serves its own bus connection there, so every
+// request runs the panels' own sequences in between the window's work.
+#include <systemd/sd-bus.h>
+
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dbus/ApiResult.h"
+#include "app/dbus/DeviceState.h"
+#include "app/dbus/LightingQueue.h"
+#include "panels/profile/ScreenSize.h"
+
+class CBusPump;
+class CDeviceList;
+struct DevicePageRecord;
+
+// What the API reaches of the main window.
+struct ApiWindow {
+    std::function<CDeviceList*()> deviceList;
+    std::function<bool()> lightControl;
+    // As the caption's switch does it (the window tells other lighting programs too).
+    std::function<void(bool)> setLightControl;
+    std::function<ScreenSize()> screen;
+};
+
+// How often the objects are compared with what was announced, for changes made elsewhere.
+inline constexpr int kAnnounceIntervalMs = 100;
+
+class CWiredManagerApi {
+public:
+    explicit CWiredManagerApi(ApiWindow window);
+    ~CWiredManagerApi();
+    CWiredManagerApi(const CWiredManagerApi&) = delete;
+    CWiredManagerApi& operator=(const CWiredManagerApi&) = delete;
+
+    // Connects, serves the objects and takes the bus name. False (logged) without a session bus or
+    // when another process holds the name; the window then works without the API.
+    bool Start();
+    // Announces every difference between the objects and what was announced last.
+    void AnnounceChanges();
+
+    struct DeviceObject;
+
+private:
+    static int FindDevice(sd_bus* bus, const char* path, const char* interface, void* userdata, void** found,
+                          sd_bus_error* error);
+    static int ListDevices(sd_bus* bus, const char* prefix, void* userdata, char*** nodes, sd_bus_error* error);
+    static int GetManagerProperty(sd_bus* bus, const char* path, const char* interface, const char* property,
+                                  sd_bus_message* reply, void* userdata, sd_bus_error* error);
+    static int SetLightControl(sd_bus* bus, const char* path, const char* interface, const char* property,
+                               sd_bus_message* value, void* userdata, sd_bus_error* error);
+    static int GetDeviceProperty(sd_bus* bus, const char* path, const char* interface, const char* property,
+                                 sd_bus_message* reply, void* userdata, sd_bus_error* error);
+    static int OnMethod(sd_bus_message* call, void* userdata, sd_bus_error* error);
+
+    int RunMethod(DeviceObject& object, sd_bus_message* call, sd_bus_error* error);
+    ApiResult SetLighting(const DevicePageRecord& page, sd_bus_message* call, int& busError);
+    void AnnounceSoon();
+    std::vector<const DevicePageRecord*> ShownPages() const;
+    DeviceObject* ObjectOf(const DevicePageRecord& page);
+    void Stop();
+
+    ApiWindow window_;
+    sd_bus* bus_ = nullptr;
+    std::vector<sd_bus_slot*> slots_;
+    std::vector<sd_bus_vtable> deviceVtable_;
+    std::unique_ptr<CBusPump> pump_;
+    CLightingQueue lighting_;
+    std::map<const DevicePageRecord*, std::unique_ptr<DeviceObject>> objects_;
+    std::map<std::string, DeviceState> announced_;
+    bool announcedLightControl_ = false;
+    std::string announcedLanguage_;
+    QTimer watch_;
+    QTimer soon_;
+};
+
+std::string DeviceObjectPath(const std::string& id);
