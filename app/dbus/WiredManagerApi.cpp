@@ -6,6 +6,7 @@
 
 #include "app/dbus/ApiNames.h"
 #include "app/dbus/BusPump.h"
+#include "app/dbus/KeyCommands.h"
 #include "app/dbus/ProfileCommands.h"
 #include "app/devicelist/DeviceList.h"
 #include "engines/device/TorvanelUSBDevice.h"
@@ -125,6 +126,8 @@ constexpr DeviceMethod kDeviceMethods[] = {
     {"ImportProfile", "s", "s", "path\0name\0"},
     {"ExportProfile", "ss", "", "name\0path\0"},
     {"SetLighting", "a{sv}", "", "fields\0"},
+    {"SetKeyColours", "a{ss}", "", "colours\0"},
+    {"GetKeyAssignments", "", "aa{sv}", "keys\0"},
 };
 
 // SD_BUS_METHOD_WITH_NAMES for names that are not literals.
@@ -341,6 +344,13 @@ int CWiredManagerApi::RunMethod(DeviceObject& object, sd_bus_message* call, sd_b
         } else if (Member(call, "ExportProfile")) {
             if (!read("ss")) return r;
             result = profile_command::Export(engine, first, second);
+        } else if (Member(call, "SetKeyColours")) {
+            result = SetKeyColours(engine, call, r);
+            if (r < 0) return r;
+        } else if (Member(call, "GetKeyAssignments")) {
+            std::vector<KeyAssignmentInfo> keys;
+            result = key_command::ReadAssignments(engine, keys);
+            if (result.ok()) return ReplyKeyAssignments(call, keys);
         } else {
             return -EOPNOTSUPP;
         }
@@ -429,6 +439,42 @@ ApiResult CWiredManagerApi::SetLighting(const DevicePageRecord& page, sd_bus_mes
     busError = 0;
     lighting_.Add(engine, edit);
     return ApiResult::Done();
+}
+
+ApiResult CWiredManagerApi::SetKeyColours(CTorvanelUSBDevice& engine, sd_bus_message* call, int& busError) {
+    std::vector<KeyColour> colours;
+    if ((busError = sd_bus_message_enter_container(call, 'a', "{ss}")) < 0) return {};
+    const char* key = nullptr;
+    const char* colour = nullptr;
+    // Everything is checked before anything changes; a huge map is refused once it is too long.
+    while ((busError = sd_bus_message_read(call, "{ss}", &key, &colour)) > 0) {
+        if (colours.size() >= kMaxKeyColours)
+            return ApiResult::Fail(api_error::kTooLarge, "at most " + std::to_string(kMaxKeyColours) + " key colours in one request");
+        KeyColour entry;
+        if (ApiResult found = key_command::FindLight(engine, key, entry.light); !found.ok()) return found;
+        if (!ParseColour(colour, entry.rgb))
+            return Invalid("the colour of \"" + std::string(key) + "\" is RRGGBB in hexadecimal, not \"" + colour + "\"");
+        colours.push_back(entry);
+    }
+    if (busError < 0 || (busError = sd_bus_message_exit_container(call)) < 0) return {};
+    busError = 0;
+    if (colours.empty()) return Invalid("no key colours given");
+    return key_command::SetColours(engine, colours, window_.screen());
+}
+
+int CWiredManagerApi::ReplyKeyAssignments(sd_bus_message* call, const std::vector<KeyAssignmentInfo>& keys) {
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_message_new_method_return(call, &reply);
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "a{sv}");
+    for (size_t i = 0; r >= 0 && i < keys.size(); ++i) {
+        const KeyAssignmentInfo& k = keys[i];
+        r = sd_bus_message_append(reply, "a{sv}", 5, "Name", "s", k.name.c_str(), "Label", "s", k.label.c_str(), "Light",
+                                  "u", k.light, "Assignment", "s", k.assignment.c_str(), "Code", "i", k.code);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return r < 0 ? r : 1;
 }
 
 void CWiredManagerApi::AnnounceSoon() {

@@ -15,6 +15,7 @@
 
 #include "app/dbus/ApiResult.h"
 #include "app/dbus/DeviceState.h"
+#include "app/dbus/KeyCommands.h"
 #include "app/dbus/LightingQueue.h"
 #include "panels/profile/ScreenSize.h"
 
@@ -63,6 +64,8 @@ private:
 
     int RunMethod(DeviceObject& object, sd_bus_message* call, sd_bus_error* error);
     ApiResult SetLighting(const DevicePageRecord& page, sd_bus_message* call, int& busError);
+    ApiResult SetKeyColours(CTorvanelUSBDevice& engine, sd_bus_message* call, int& busError);
+    static int ReplyKeyAssignments(sd_bus_message* call, const std::vector<KeyAssignmentInfo>& keys);
     void AnnounceSoon();
     std::vector<const DevicePageRecord*> ShownPages() const;
     DeviceObject* ObjectOf(const DevicePageRecord& page);

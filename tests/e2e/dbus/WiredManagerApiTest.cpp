@@ -2,8 +2,12 @@
 // answer is checked against what reached the keyboard, the profile files and the page.
 #include <gtest/gtest.h>
 
+#include <systemd/sd-bus.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "panels/profile/DeviceProfileUI.h"
 #include "panels/profile/ProfileActions.h"
 #include "store/JsonFile.h"
+#include "store/KeyboardProfiledata.h"
 #include "tests/e2e/dbus/ApiFixture.h"
 #include "toolkit/Slider.h"
 #include "toolkit/UIlib.h"
@@ -264,6 +269,89 @@ TEST_F(WiredManagerApi, AChangeInTheWindowIsAnnounced) {
     EXPECT_TRUE(monitor.WaitFor({"PropertiesChanged", DevicePath(kT3N9),
                                  "'Brightness': <uint32 " + std::to_string(level) + ">"}))
         << monitor.Text();
+}
+
+// The custom colours the profile file holds for a light.
+std::vector<int> StoredCustomColour(CTorvanelKeyboardDevice& engine, uint32_t light) {
+    CKeyboardProfiledata stored;
+    stored.SetDeviceIndex(engine.Profile().GetDeviceIndex());
+    stored.LoadSection(engine.GetProfilePath());
+    const auto colours = stored.GetCustomLightColors(stored.GetCustomLightGroup(), engine.LightCount());
+    if (light >= colours.size()) return {};
+    return {colours[light].Red, colours[light].Green, colours[light].Blue};
+}
+
+bool SlotHolds(const emu::EmulatedKeyboard& keyboard, const std::vector<uint8_t>& rgb) {
+    const emu::KeyboardSnapshot snapshot = keyboard.Snapshot();
+    const std::vector<uint8_t>& all = snapshot.memory.customColours;
+    return std::search(all.begin(), all.end(), rgb.begin(), rgb.end()) != all.end();
+}
+
+TEST_F(WiredManagerApi, KeyColoursByNameLabelAndLightReachTheKeyboardAndTheFile) {
+    OpenWithKeyboard(kT3N9, "api-kb");
+    const Answer set = Device(kT3N9, "SetKeyColours", {"{'key_21': 'a1b2c3', 'esc': 'd4e5f6', '43': '0a0b0c'}"});
+    ASSERT_TRUE(set.ok()) << set.err;
+    // The custom effect shows them.
+    EXPECT_EQ(DeviceProperty(kT3N9, "Effect"), "'custom'");
+    EXPECT_EQ(DeviceRecord(Keyboard()).at(kRecordEffect), 20);
+    CTorvanelKeyboardDevice& engine = *Engine(kT3N9);
+    EXPECT_EQ(StoredCustomColour(engine, 21), (std::vector<int>{0xA1, 0xB2, 0xC3}));
+    EXPECT_EQ(StoredCustomColour(engine, 0), (std::vector<int>{0xD4, 0xE5, 0xF6}));
+    EXPECT_EQ(StoredCustomColour(engine, 43), (std::vector<int>{0x0A, 0x0B, 0x0C}));
+    EXPECT_TRUE(SlotHolds(Keyboard(), {0xA1, 0xB2, 0xC3}));
+    EXPECT_TRUE(SlotHolds(Keyboard(), {0xD4, 0xE5, 0xF6}));
+
+    // The key assignment as the page shows it.
+    const Answer keys = Device(kT3N9, "GetKeyAssignments");
+    ASSERT_TRUE(keys.ok()) << keys.err;
+    EXPECT_NE(keys.out.find("'Name': <'key_0'>, 'Label': <'Esc'>, 'Light': <uint32 0>"), std::string::npos) << keys.out.substr(0, 400);
+
+    // Bad maps change nothing.
+    const std::string fileBefore = ReadFile(engine.GetProfilePath());
+    Keyboard().ClearPacketLog();
+    const struct {
+        const char* what;
+        const char* map;
+        const char* error;
+    } cases[] = {
+        {"unknown key", "{'key_21': '112233', 'nokey': '112233'}", api_error::kNoSuchKey},
+        {"light out of range", "{'999': '112233'}", api_error::kNoSuchKey},
+        {"bad colour", "{'key_21': 'blue'}", api_error::kInvalidArgument},
+        {"empty map", "@a{ss} {}", api_error::kInvalidArgument},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorName(Device(kT3N9, "SetKeyColours", {c.map})), c.error);
+    }
+    EXPECT_EQ(ErrorName(Device(kT3N9, "SetKeyColours", {"{'key_21': 'ff0000'}", "extra"})),
+              "org.freedesktop.DBus.Error.InvalidArgs");
+
+    // A 10 MB map from a client of our own (no command line takes that much).
+    const std::string path = DevicePath(kT3N9);
+    std::future<std::string> huge = std::async(std::launch::async, [path] {
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0) return std::string("no bus");
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message_new_method_call(bus, &call, kApiBusName, path.c_str(), kApiDeviceInterface, "SetKeyColours");
+        sd_bus_message_open_container(call, 'a', "{ss}");
+        // Every entry is valid on its own: 32 bytes each on the wire.
+        for (int i = 0; i < 330000; ++i) sd_bus_message_append(call, "{ss}", "key_21", "ff0000");
+        sd_bus_message_close_container(call);
+        sd_bus_call(bus, call, 60ull * 1000 * 1000, &error, &reply);
+        std::string name = error.name ? error.name : "no error";
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        sd_bus_message_unref(call);
+        sd_bus_flush_close_unref(bus);
+        return name;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return huge.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    EXPECT_EQ(huge.get(), api_error::kTooLarge);
+    Pump(50);
+    EXPECT_EQ(ReadFile(engine.GetProfilePath()), fileBefore);
+    EXPECT_TRUE(Codes(Keyboard()).empty());
 }
 
 }  // namespace
