@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,38 @@ TEST_F(WiredManagerApi, ProfilesAreManagedAsTheStripManagesThem) {
     ASSERT_TRUE(Device(kT3N9, "ResetProfile", {"Work copy"}).ok());
     EXPECT_NE(StoredLight(kT3N9).Red, 0x12);
     EXPECT_NE(Rgb(DeviceRecord(Keyboard())), (std::vector<uint8_t>{0x12, 0x34, 0x56}));
+}
+
+// The members of our interfaces in introspection XML, one normalised line each.
+std::vector<std::string> OurMembers(const std::string& xml) {
+    std::vector<std::string> members;
+    bool inside = false;
+    std::istringstream lines(xml);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        line = line.substr(start);
+        if (line.starts_with("<interface ")) inside = line.find("\"org.zorv.") != std::string::npos;
+        if (!inside || !(line.starts_with("<interface") || line.starts_with("<method") || line.starts_with("<property") ||
+                         line.starts_with("<arg") || line.starts_with("<signal")))
+            continue;
+        while (!line.empty() && (line.back() == '>' || line.back() == '/')) line.pop_back();
+        members.push_back(line);
+    }
+    return members;
+}
+
+TEST_F(WiredManagerApi, TheDocumentedInterfacesAreTheServedOnes) {
+    OpenWithKeyboard(kT3N9, "api-kb");
+    std::string served;
+    for (const std::string& path : {std::string(kApiObjectPath), DevicePath(kT3N9)}) {
+        const Answer xml = Run("gdbus", {"introspect", "--session", "--dest", kApiBusName, "--object-path", path, "--xml"});
+        ASSERT_TRUE(xml.ok()) << xml.err;
+        served += xml.out;
+    }
+    const std::vector<std::string> documented = OurMembers(ReadFile(ZORV_SOURCE_DIR "/docs/org.zorv.WiredManager1.xml"));
+    EXPECT_GT(documented.size(), 40u);
+    EXPECT_EQ(OurMembers(served), documented);
 }
 
 TEST_F(WiredManagerApi, AChangeInTheWindowIsAnnounced) {
