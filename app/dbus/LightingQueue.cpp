@@ -39,11 +39,12 @@ void CLightingQueue::Flush(CTorvanelUSBDevice& engine) {
 }
 
 void CLightingQueue::Apply(CTorvanelUSBDevice& engine, const LightingEdit& edit) {
-    lastApply_[&engine].start();
     CLightControlUI* panel = FindLightingPanel(engine);
     if (!panel) return;
     const ScreenSize screen = screen_();
     ApplyLightingEdit(engine, *panel, edit, screen.width, screen.height);
+    // Counted from the end of the write: the window gets the time between two writes.
+    lastApply_[&engine].start();
     if (applied_) applied_();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Lighting requests from the bus wait here until the next turn of the UI loop and are merged:
-// a client sending thousands of changes a second gets the latest state onto the device, at most
-// one write per device every kMinApplyIntervalMs, and the window stays responsive.
+// a client sending thousands of changes a second gets the latest state onto the device, with at
+// least kMinApplyIntervalMs between the end of one write to a device and the next, and the window
+// stays responsive.
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -13,7 +14,7 @@
 
 class CTorvanelUSBDevice;
 
-inline constexpr int kMinApplyIntervalMs = 10;
+inline constexpr int kMinApplyIntervalMs = 16;
 
 class CLightingQueue {
 public:
