@@ -43,6 +43,15 @@ int OnProfile(CDeviceProfileUI& panel, int index, const std::function<int(CProfi
 
 bool IsActive(CDeviceProfileUI& panel, int index) { return index == panel.SelectedIndex(); }
 
+// The engine's strip and the named profile's place in it; a failed result when either is missing.
+ApiResult FindProfile(CTorvanelUSBDevice& engine, const std::string& name, CDeviceProfileUI*& panel, int& index) {
+    panel = FindProfilePanel(engine);
+    if (!panel) return NoStrip();
+    index = IndexOf(*panel, name);
+    if (index < 0) return NoSuchProfile(name);
+    return ApiResult::Done();
+}
+
 }  // namespace
 
 std::string ProfileNameProblem(const std::string& name) {
@@ -58,10 +67,9 @@ std::string ProfileNameProblem(const std::string& name) {
 }
 
 ApiResult Switch(CTorvanelUSBDevice& engine, const std::string& name, ScreenSize screen) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     // What the strip's delayed switch does once the user has settled on a choice.
     panel->Select(index, false);
     panel->CancelSwitch();
@@ -80,20 +88,18 @@ ApiResult Add(CTorvanelUSBDevice& engine) {
 }
 
 ApiResult Copy(CTorvanelUSBDevice& engine, const std::string& name) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     const int result = OnProfile(*panel, index, [](CProfileList& list) { return list.CopyProfile(); });
     if (result != kProfileDone) return WriteFailed();
     return ApiResult::Done(panel->ItemText(panel->Count() - 1));
 }
 
 ApiResult Rename(CTorvanelUSBDevice& engine, const std::string& name, const std::string& newName) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     if (const std::string problem = ProfileNameProblem(newName); !problem.empty())
         return ApiResult::Fail(api_error::kInvalidName, problem);
     const bool active = IsActive(*panel, index);
@@ -106,10 +112,9 @@ ApiResult Rename(CTorvanelUSBDevice& engine, const std::string& name, const std:
 }
 
 ApiResult Delete(CTorvanelUSBDevice& engine, const std::string& name, ScreenSize screen) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     if (panel->Count() < 2) return ApiResult::Fail(api_error::kRefused, "the last profile cannot be deleted");
     const int result = IsActive(*panel, index)
                            ? DeleteSelectedProfile(engine, *panel, screen)
@@ -119,10 +124,9 @@ ApiResult Delete(CTorvanelUSBDevice& engine, const std::string& name, ScreenSize
 }
 
 ApiResult Reset(CTorvanelUSBDevice& engine, const std::string& name, ScreenSize screen) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     if (IsActive(*panel, index)) {
         if (ResetWithoutConfirmation(engine, *panel, screen) != 1)
             return ApiResult::Fail(api_error::kRefused, "the shipped defaults could not be read");
@@ -147,10 +151,9 @@ ApiResult Import(CTorvanelUSBDevice& engine, const std::string& path) {
 }
 
 ApiResult Export(CTorvanelUSBDevice& engine, const std::string& name, const std::string& path) {
-    CDeviceProfileUI* panel = FindProfilePanel(engine);
-    if (!panel) return NoStrip();
-    const int index = IndexOf(*panel, name);
-    if (index < 0) return NoSuchProfile(name);
+    CDeviceProfileUI* panel = nullptr;
+    int index = -1;
+    if (ApiResult found = FindProfile(engine, name, panel, index); !found.ok()) return found;
     if (!path.starts_with('/')) return ApiResult::Fail(api_error::kInvalidArgument, "the file must be given by its full path");
     const int result = panel->ProfileList().ExportProfile(index, path);
     if (result == kProfileRefused) return ApiResult::Fail(api_error::kRefused, "the profile file could not be read");

@@ -109,26 +109,43 @@ const DeviceProperty* FindProperty(const char* name) {
 
 // ---- methods ---------------------------------------------------------------------------------
 
+using ProfileRun = ApiResult (*)(CTorvanelUSBDevice& engine, const char* first, const char* second, ScreenSize screen);
+
 struct DeviceMethod {
     const char* member;
     const char* signature;
     const char* result;
     const char* names;  // in, then out, each ending in "\0"
+    ProfileRun profileRun = nullptr;  // the profile requests; the others are served by their own code
 };
 
 constexpr DeviceMethod kDeviceMethods[] = {
-    {"SwitchProfile", "s", "", "name\0"},
-    {"AddProfile", "", "s", "name\0"},
-    {"CopyProfile", "s", "s", "name\0copy_name\0"},
-    {"RenameProfile", "ss", "", "name\0new_name\0"},
-    {"DeleteProfile", "s", "", "name\0"},
-    {"ResetProfile", "s", "", "name\0"},
-    {"ImportProfile", "s", "s", "path\0name\0"},
-    {"ExportProfile", "ss", "", "name\0path\0"},
+    {"SwitchProfile", "s", "", "name\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char*, ScreenSize s) { return profile_command::Switch(e, name, s); }},
+    {"AddProfile", "", "s", "name\0",
+     [](CTorvanelUSBDevice& e, const char*, const char*, ScreenSize) { return profile_command::Add(e); }},
+    {"CopyProfile", "s", "s", "name\0copy_name\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char*, ScreenSize) { return profile_command::Copy(e, name); }},
+    {"RenameProfile", "ss", "", "name\0new_name\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char* to, ScreenSize) { return profile_command::Rename(e, name, to); }},
+    {"DeleteProfile", "s", "", "name\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char*, ScreenSize s) { return profile_command::Delete(e, name, s); }},
+    {"ResetProfile", "s", "", "name\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char*, ScreenSize s) { return profile_command::Reset(e, name, s); }},
+    {"ImportProfile", "s", "s", "path\0name\0",
+     [](CTorvanelUSBDevice& e, const char* path, const char*, ScreenSize) { return profile_command::Import(e, path); }},
+    {"ExportProfile", "ss", "", "name\0path\0",
+     [](CTorvanelUSBDevice& e, const char* name, const char* path, ScreenSize) { return profile_command::Export(e, name, path); }},
     {"SetLighting", "a{sv}", "", "fields\0"},
     {"SetKeyColours", "a{ss}", "", "colours\0"},
     {"GetKeyAssignments", "", "aa{sv}", "keys\0"},
 };
+
+const DeviceMethod* FindMethod(sd_bus_message* call) {
+    for (const DeviceMethod& method : kDeviceMethods)
+        if (std::strcmp(sd_bus_message_get_member(call), method.member) == 0) return &method;
+    return nullptr;
+}
 
 // SD_BUS_METHOD_WITH_NAMES for names that are not literals.
 sd_bus_vtable MethodEntry(const DeviceMethod& method, sd_bus_message_handler_t handler) {
@@ -300,64 +317,35 @@ int CWiredManagerApi::OnMethod(sd_bus_message* call, void* userdata, sd_bus_erro
 int CWiredManagerApi::RunMethod(DeviceObject& object, sd_bus_message* call, sd_bus_error* error) {
     if (!DeviceShown(*object.page))
         return sd_bus_error_set(error, api_error::kDeviceGone, "the device is not connected");
+    const DeviceMethod* method = FindMethod(call);
+    if (!method) return -EOPNOTSUPP;
     CTorvanelUSBDevice& engine = *object.page->engine;
-    const ScreenSize screen = window_.screen();
-    const char* first = nullptr;
-    const char* second = nullptr;
-    int r = 0;
-    auto read = [&](const char* signature) {
-        r = std::strlen(signature) == 1 ? sd_bus_message_read(call, signature, &first)
-                                        : sd_bus_message_read(call, signature, &first, &second);
-        return r >= 0;
-    };
     ApiResult result;
-    bool returnsName = false;
-    if (Member(call, "SetLighting")) {
-        result = SetLighting(*object.page, call, r);
-        if (r < 0) return r;
-    } else {
+    int r = 0;
+    if (method->profileRun) {
         // Every other request works on what the device shows after the lighting that waits.
         lighting_.Flush(engine);
-        if (Member(call, "SwitchProfile")) {
-            if (!read("s")) return r;
-            result = profile_command::Switch(engine, first, screen);
-        } else if (Member(call, "AddProfile")) {
-            result = profile_command::Add(engine);
-            returnsName = true;
-        } else if (Member(call, "CopyProfile")) {
-            if (!read("s")) return r;
-            result = profile_command::Copy(engine, first);
-            returnsName = true;
-        } else if (Member(call, "RenameProfile")) {
-            if (!read("ss")) return r;
-            result = profile_command::Rename(engine, first, second);
-        } else if (Member(call, "DeleteProfile")) {
-            if (!read("s")) return r;
-            result = profile_command::Delete(engine, first, screen);
-        } else if (Member(call, "ResetProfile")) {
-            if (!read("s")) return r;
-            result = profile_command::Reset(engine, first, screen);
-        } else if (Member(call, "ImportProfile")) {
-            if (!read("s")) return r;
-            result = profile_command::Import(engine, first);
-            returnsName = true;
-        } else if (Member(call, "ExportProfile")) {
-            if (!read("ss")) return r;
-            result = profile_command::Export(engine, first, second);
-        } else if (Member(call, "SetKeyColours")) {
-            result = SetKeyColours(engine, call, r);
-            if (r < 0) return r;
-        } else if (Member(call, "GetKeyAssignments")) {
-            std::vector<KeyAssignmentInfo> keys;
-            result = key_command::ReadAssignments(engine, keys);
-            if (result.ok()) return ReplyKeyAssignments(call, keys);
-        } else {
-            return -EOPNOTSUPP;
-        }
+        const char* first = nullptr;
+        const char* second = nullptr;
+        const std::string signature = method->signature;
+        if (signature == "s") r = sd_bus_message_read(call, "s", &first);
+        else if (signature == "ss") r = sd_bus_message_read(call, "ss", &first, &second);
+        if (r < 0) return r;
+        result = method->profileRun(engine, first, second, window_.screen());
+    } else if (Member(call, "SetLighting")) {
+        result = SetLighting(*object.page, call, r);
+    } else if (Member(call, "SetKeyColours")) {
+        lighting_.Flush(engine);
+        result = SetKeyColours(engine, call, r);
+    } else {
+        std::vector<KeyAssignmentInfo> keys;
+        result = key_command::ReadAssignments(engine, keys);
+        if (result.ok()) return ReplyKeyAssignments(call, keys);
     }
+    if (r < 0) return r;
     AnnounceSoon();
     if (!result.ok()) return ReplyError(error, result);
-    return returnsName ? sd_bus_reply_method_return(call, "s", result.text.c_str()) : sd_bus_reply_method_return(call, "");
+    return *method->result ? sd_bus_reply_method_return(call, "s", result.text.c_str()) : sd_bus_reply_method_return(call, "");
 }
 
 ApiResult CWiredManagerApi::SetLighting(const DevicePageRecord& page, sd_bus_message* call, int& busError) {
