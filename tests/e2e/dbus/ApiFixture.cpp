@@ -11,6 +11,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "app/shell/Application.h"
 #include "device/registry/ModelTables.h"
+#include "store/KeyboardProfiledata.h"
 
 namespace api_test {
 
@@ -122,6 +123,16 @@ std::string ApiTest::Property(const std::string& path, const std::string& interf
 
 std::string ApiTest::DeviceProperty(uint16_t productId, const std::string& name) {
     return Property(DevicePath(productId), kApiDeviceInterface, name);
+}
+
+std::vector<int> ApiTest::StoredCustomColour(uint16_t productId, uint32_t light) const {
+    CTorvanelKeyboardDevice& engine = *Engine(productId);
+    CKeyboardProfiledata stored;
+    stored.SetDeviceIndex(engine.Profile().GetDeviceIndex());
+    stored.LoadSection(engine.GetProfilePath());
+    const auto colours = stored.GetCustomLightColors(stored.GetCustomLightGroup(), engine.LightCount());
+    if (light >= colours.size()) return {};
+    return {colours[light].Red, colours[light].Green, colours[light].Blue};
 }
 
 std::string ApiTest::ErrorName(const Answer& answer) {

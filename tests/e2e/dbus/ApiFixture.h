@@ -51,6 +51,8 @@ protected:
     // The property as gdbus prints it inside the variant ("'FF0000'", "uint32 2", "true").
     std::string Property(const std::string& path, const std::string& interface, const std::string& name);
     std::string DeviceProperty(uint16_t productId, const std::string& name);
+    // The custom colour (red, green, blue) the profile file holds for a light of the keyboard.
+    std::vector<int> StoredCustomColour(uint16_t productId, uint32_t light) const;
     // Error name of a failed call ("" when it succeeded).
     static std::string ErrorName(const Answer& answer);
 

@@ -17,7 +17,6 @@
 #include "panels/profile/DeviceProfileUI.h"
 #include "panels/profile/ProfileActions.h"
 #include "store/JsonFile.h"
-#include "store/KeyboardProfiledata.h"
 #include "tests/e2e/dbus/ApiFixture.h"
 #include "toolkit/Slider.h"
 #include "toolkit/UIlib.h"
@@ -304,16 +303,6 @@ TEST_F(WiredManagerApi, AChangeInTheWindowIsAnnounced) {
         << monitor.Text();
 }
 
-// The custom colours the profile file holds for a light.
-std::vector<int> StoredCustomColour(CTorvanelKeyboardDevice& engine, uint32_t light) {
-    CKeyboardProfiledata stored;
-    stored.SetDeviceIndex(engine.Profile().GetDeviceIndex());
-    stored.LoadSection(engine.GetProfilePath());
-    const auto colours = stored.GetCustomLightColors(stored.GetCustomLightGroup(), engine.LightCount());
-    if (light >= colours.size()) return {};
-    return {colours[light].Red, colours[light].Green, colours[light].Blue};
-}
-
 bool SlotHolds(const emu::EmulatedKeyboard& keyboard, const std::vector<uint8_t>& rgb) {
     const emu::KeyboardSnapshot snapshot = keyboard.Snapshot();
     const std::vector<uint8_t>& all = snapshot.memory.customColours;
@@ -328,9 +317,9 @@ TEST_F(WiredManagerApi, KeyColoursByNameLabelAndLightReachTheKeyboardAndTheFile)
     EXPECT_EQ(DeviceProperty(kT3N9, "Effect"), "'custom'");
     EXPECT_EQ(DeviceRecord(Keyboard()).at(kRecordEffect), 20);
     CTorvanelKeyboardDevice& engine = *Engine(kT3N9);
-    EXPECT_EQ(StoredCustomColour(engine, 21), (std::vector<int>{0xA1, 0xB2, 0xC3}));
-    EXPECT_EQ(StoredCustomColour(engine, 0), (std::vector<int>{0xD4, 0xE5, 0xF6}));
-    EXPECT_EQ(StoredCustomColour(engine, 43), (std::vector<int>{0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 21), (std::vector<int>{0xA1, 0xB2, 0xC3}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 0), (std::vector<int>{0xD4, 0xE5, 0xF6}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 43), (std::vector<int>{0x0A, 0x0B, 0x0C}));
     EXPECT_TRUE(SlotHolds(Keyboard(), {0xA1, 0xB2, 0xC3}));
     EXPECT_TRUE(SlotHolds(Keyboard(), {0xD4, 0xE5, 0xF6}));
 

@@ -193,6 +193,19 @@ TEST_F(Zorvctl, KeyCommands) {
         out << R"({"key_22": "708090", "1": "a0b0c0"})";
     }
     ASSERT_EQ(Ctl({"keys", "0", "--file", file}).exitCode, 0);
+    EXPECT_EQ(StoredCustomColour(kT3N9, 21), (std::vector<int>{0x10, 0x20, 0x30}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 0), (std::vector<int>{0x40, 0x50, 0x60}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 22), (std::vector<int>{0x70, 0x80, 0x90}));
+    EXPECT_EQ(StoredCustomColour(kT3N9, 1), (std::vector<int>{0xA0, 0xB0, 0xC0}));
+    // Standard input serves as the file.
+    QProcess piped;
+    piped.start(QString::fromStdString(kZorvctl), {"keys", "0", "--file", "-"});
+    ASSERT_TRUE(piped.waitForStarted(5000));
+    piped.write(R"({"key_23": "0d0e0f"})");
+    piped.closeWriteChannel();
+    ASSERT_TRUE(PumpUntil([&] { return piped.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(piped.exitCode(), 0) << piped.readAllStandardError().toStdString();
+    EXPECT_EQ(StoredCustomColour(kT3N9, 23), (std::vector<int>{0x0D, 0x0E, 0x0F}));
     const std::string bad = (dir_ / "bad.json").string();
     {
         std::ofstream out(bad);
