@@ -9,6 +9,7 @@
 #include "device/registry/ModelRegistry.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/device/TorvanelUSBDevice.h"
+#include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "engines/lighting/LightRenderer.h"
 #include "panels/lighting/LightControlUI.h"
 #include "panels/lighting/LightingActions.h"
@@ -81,9 +82,19 @@ std::string StableDeviceId(const DevicePageRecord& page) {
     return id;
 }
 
-bool DeviceShown(const DevicePageRecord& page) {
+bool DeviceConnected(const DevicePageRecord& page) {
     return page.engine && page.entry && page.entry->IsEntryShown() && page.engine->CommandChannel().IsConnected();
 }
+
+bool DeviceRead(const DevicePageRecord& page) {
+    // A keyboard's read ends with its information block, which names its key count.
+    auto* keyboard = page.engine ? static_cast<CTorvanelKeyboardDevice*>(
+                                       page.engine->GetInterface(CTorvanelKeyboardDevice::kClassName))
+                                 : nullptr;
+    return !keyboard || keyboard->DeviceKeyCount() > 0;
+}
+
+bool DeviceShown(const DevicePageRecord& page) { return DeviceConnected(page) && DeviceRead(page); }
 
 DeviceState ReadDeviceState(const DevicePageRecord& page) {
     DeviceState state;

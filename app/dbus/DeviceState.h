@@ -45,6 +45,10 @@ struct DeviceState {
 // It stays the same across restarts and replugging as long as the model tables do.
 std::string StableDeviceId(const DevicePageRecord& page);
 // A page whose device is connected and shown in the device strip.
+bool DeviceConnected(const DevicePageRecord& page);
+// The engine has read its device (its information block, keys and lighting).
+bool DeviceRead(const DevicePageRecord& page);
+// Connected and read: the page has a device object.
 bool DeviceShown(const DevicePageRecord& page);
 DeviceState ReadDeviceState(const DevicePageRecord& page);
 

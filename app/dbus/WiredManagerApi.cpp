@@ -176,6 +176,8 @@ CWiredManagerApi::CWiredManagerApi(ApiWindow window)
     QObject::connect(&watch_, &QTimer::timeout, [this] { AnnounceChanges(); });
     soon_.setSingleShot(true);
     QObject::connect(&soon_, &QTimer::timeout, [this] { AnnounceChanges(); });
+    nameWait_.setInterval(50);
+    QObject::connect(&nameWait_, &QTimer::timeout, [this] { TakeNameWhenReady(); });
 }
 
 CWiredManagerApi::~CWiredManagerApi() { Stop(); }
@@ -183,6 +185,8 @@ CWiredManagerApi::~CWiredManagerApi() { Stop(); }
 void CWiredManagerApi::Stop() {
     watch_.stop();
     soon_.stop();
+    nameWait_.stop();
+    serving_ = false;
     pump_.reset();
     for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
     slots_.clear();
@@ -226,7 +230,7 @@ bool CWiredManagerApi::Start() {
         (r = keep(sd_bus_add_fallback_vtable(bus_, &slot, kApiDevicesPath, kApiDeviceInterface, deviceVtable_.data(),
                                              FindDevice, this))) >= 0 &&
         (r = keep(sd_bus_add_node_enumerator(bus_, &slot, kApiDevicesPath, ListDevices, this))) >= 0)
-        r = sd_bus_request_name(bus_, kApiBusName, 0);
+        r = 0;
     if (r < 0) {
         DebugOutput(std::string("api: cannot serve ") + kApiBusName + ": " + std::strerror(-r));
         Stop();
@@ -235,9 +239,35 @@ bool CWiredManagerApi::Start() {
     announcedLightControl_ = window_.lightControl();
     announcedLanguage_ = DuiLib::CResourceManager::GetInstance()->GetLanguage();
     pump_ = std::make_unique<CBusPump>(bus_);
-    watch_.start();
-    DebugOutput(std::string("api: serving ") + kApiBusName);
+    sinceStart_.start();
+    TakeNameWhenReady();
+    if (!serving_) nameWait_.start();
     return true;
+}
+
+bool CWiredManagerApi::DevicesRead() const {
+    CDeviceList* list = window_.deviceList ? window_.deviceList() : nullptr;
+    if (!list) return false;
+    for (const DevicePageRecord& page : list->Pages())
+        if (DeviceConnected(page) && !DeviceRead(page)) return false;
+    return true;
+}
+
+void CWiredManagerApi::TakeNameWhenReady() {
+    const bool ready = window_.firstScanDone && window_.firstScanDone() && DevicesRead();
+    if (!ready && sinceStart_.elapsed() < kMaxNameDelayMs) return;
+    nameWait_.stop();
+    // What a client finds first is announced as it is now; later changes as they come.
+    AnnounceChanges();
+    const int r = sd_bus_request_name(bus_, kApiBusName, 0);
+    if (r < 0) {
+        DebugOutput(std::string("api: cannot own ") + kApiBusName + ": " + std::strerror(-r));
+        return;
+    }
+    serving_ = true;
+    watch_.start();
+    pump_->Rearm();
+    DebugOutput(std::string("api: serving ") + kApiBusName);
 }
 
 std::vector<const DevicePageRecord*> CWiredManagerApi::ShownPages() const {

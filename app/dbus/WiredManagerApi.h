@@ -5,6 +5,7 @@
 // request runs the panels' own sequences in between the window's work.
 #include <systemd/sd-bus.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -30,10 +31,15 @@ struct ApiWindow {
     // As the caption's switch does it (the window tells other lighting programs too).
     std::function<void(bool)> setLightControl;
     std::function<ScreenSize()> screen;
+    // The devices present at start have arrived.
+    std::function<bool()> firstScanDone;
 };
 
 // How often the objects are compared with what was announced, for changes made elsewhere.
 inline constexpr int kAnnounceIntervalMs = 100;
+// The bus name is taken once the devices present at start have been read, so that a client that
+// started the manager finds them; at the latest after this long.
+inline constexpr int kMaxNameDelayMs = 10000;
 
 class CWiredManagerApi {
 public:
@@ -42,9 +48,11 @@ public:
     CWiredManagerApi(const CWiredManagerApi&) = delete;
     CWiredManagerApi& operator=(const CWiredManagerApi&) = delete;
 
-    // Connects, serves the objects and takes the bus name. False (logged) without a session bus or
-    // when another process holds the name; the window then works without the API.
+    // Connects and serves the objects; the bus name follows once the devices present at start are
+    // read (Serving). False (logged) without a session bus; the window then works without the API.
     bool Start();
+    // The bus name is ours: clients reach the objects.
+    bool Serving() const { return serving_; }
     // Announces every difference between the objects and what was announced last.
     void AnnounceChanges();
 
@@ -70,6 +78,9 @@ private:
     std::vector<const DevicePageRecord*> ShownPages() const;
     DeviceObject* ObjectOf(const DevicePageRecord& page);
     void Stop();
+    // Whether every device shown now has been read by its engine.
+    bool DevicesRead() const;
+    void TakeNameWhenReady();
 
     ApiWindow window_;
     sd_bus* bus_ = nullptr;
@@ -83,6 +94,9 @@ private:
     std::string announcedLanguage_;
     QTimer watch_;
     QTimer soon_;
+    QTimer nameWait_;
+    QElapsedTimer sinceStart_;
+    bool serving_ = false;
 };
 
 std::string DeviceObjectPath(const std::string& id);

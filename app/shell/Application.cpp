@@ -92,6 +92,7 @@ ApiWindow ApiWindowOf(CMainWnd& window) {
                 window.GetPaintManager()->SendNotify(lightSwitch, DUI_MSGTYPE_CLICK);
         },
         [&window] { return ScreenSize{window.ScreenWidth(), window.ScreenHeight()}; },
+        [&window] { return window.FirstScanDone(); },
     };
 }
 

@@ -51,6 +51,8 @@ public:
     void SetScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
     // Started in the tray: the first device scan does not show the window.
     void SetStartHidden(bool hidden) { startHidden_ = hidden; }
+    // The device-scanning thread has finished its first pass (the devices then present have arrived).
+    bool FirstScanDone() const { return firstScanDone_; }
     // The scale rule for the monitor holding the window, or the given DPI when above 0.
     void ApplyInterfaceScale(int forcedDpi = 0);
     void BringToFront();
@@ -171,6 +173,7 @@ private:
     std::string screenshotPath_;
     bool shownOnce_ = false;
     bool startHidden_ = false;
+    bool firstScanDone_ = false;
     struct InputState {
         InputState();
         ~InputState();

@@ -134,12 +134,11 @@ protected:
 };
 
 TEST_F(Activation, AZorvctlCallStartsTheManagerInTheTray) {
+    // The first call already finds the keyboard: the manager takes its name once it has read it.
     const Result first = Run({kBin + "/zorvctl", "list"});
     ASSERT_EQ(first.code, 0) << first.output << ReadFile(BusLog());
+    EXPECT_EQ(first.output, "0  7a61_5086_5  T3N9  keyboard  cable  profile \"profile1\"\n") << ReadFile(BusLog());
     EXPECT_NE(ReadFile(BusLog()).find("Activating service name='org.zorv.WiredManager'"), std::string::npos);
-    // The emulated keyboard shows up once the first scan has read it.
-    EXPECT_TRUE(WaitUntil([&] { return Run({kBin + "/zorvctl", "list"}).output.find("T3N9") != std::string::npos; }))
-        << ReadFile(BusLog());
     const Result lighting = Run({kBin + "/zorvctl", "lighting", "T3N9", "--colour", "123456"});
     EXPECT_EQ(lighting.code, 0) << lighting.output;
     // Started hidden: the first scan did not show the window.

@@ -65,10 +65,12 @@ void ApiTest::TearDown() {
 void ApiTest::OpenWithKeyboard(uint16_t productId, const std::string& name) {
     Open();
     api_ = std::make_unique<CWiredManagerApi>(ApiWindowOf(*window_));
-    ASSERT_TRUE(api_->Start()) << "the API could not take its bus name";
-    if (productId == 0) return;
-    Plug(productId, name);
-    ASSERT_TRUE(WaitConnected(productId));
+    ASSERT_TRUE(api_->Start()) << "the API could not connect to the bus";
+    if (productId != 0) {
+        Plug(productId, name);
+        ASSERT_TRUE(WaitConnected(productId));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return api_->Serving(); }, 15000)) << "the API did not take its bus name";
 }
 
 std::string ApiTest::DevicePath(uint16_t productId) const {
