@@ -2,15 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <type_traits>
 
 #include "app/dbus/ApiNames.h"
 #include "app/dbus/BusPump.h"
+#include "app/dbus/DeviceProperties.h"
 #include "app/dbus/KeyCommands.h"
 #include "app/dbus/ProfileCommands.h"
+#include "app/dbus/RequestReaders.h"
 #include "app/devicelist/DeviceList.h"
 #include "engines/device/TorvanelUSBDevice.h"
-#include "panels/lighting/LightControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/bus/BusCore.h"
 #include "toolkit/ResourceManager.h"
@@ -23,91 +23,6 @@ struct CWiredManagerApi::DeviceObject {
 namespace {
 
 // ---- properties ------------------------------------------------------------------------------
-
-template <typename T> struct BusValue;
-template <> struct BusValue<std::string> {
-    static constexpr const char* kSignature = "s";
-    static int Append(sd_bus_message* m, const std::string& v) { return sd_bus_message_append_basic(m, 's', v.c_str()); }
-};
-template <> struct BusValue<uint32_t> {
-    static constexpr const char* kSignature = "u";
-    static int Append(sd_bus_message* m, uint32_t v) { return sd_bus_message_append_basic(m, 'u', &v); }
-};
-template <> struct BusValue<uint16_t> {
-    static constexpr const char* kSignature = "q";
-    static int Append(sd_bus_message* m, uint16_t v) { return sd_bus_message_append_basic(m, 'q', &v); }
-};
-template <> struct BusValue<bool> {
-    static constexpr const char* kSignature = "b";
-    static int Append(sd_bus_message* m, bool v) {
-        const int flag = v ? 1 : 0;
-        return sd_bus_message_append_basic(m, 'b', &flag);
-    }
-};
-template <> struct BusValue<std::vector<std::string>> {
-    static constexpr const char* kSignature = "as";
-    static int Append(sd_bus_message* m, const std::vector<std::string>& v) {
-        int r = sd_bus_message_open_container(m, 'a', "s");
-        for (size_t i = 0; r >= 0 && i < v.size(); ++i) r = sd_bus_message_append_basic(m, 's', v[i].c_str());
-        return r < 0 ? r : sd_bus_message_close_container(m);
-    }
-};
-template <> struct BusValue<std::vector<DeviceKey>> {
-    static constexpr const char* kSignature = "a(ssu)";
-    static int Append(sd_bus_message* m, const std::vector<DeviceKey>& v) {
-        int r = sd_bus_message_open_container(m, 'a', "(ssu)");
-        for (size_t i = 0; r >= 0 && i < v.size(); ++i)
-            r = sd_bus_message_append(m, "(ssu)", v[i].name.c_str(), v[i].label.c_str(), v[i].lightIndex);
-        return r < 0 ? r : sd_bus_message_close_container(m);
-    }
-};
-
-struct DeviceProperty {
-    const char* name;
-    const char* signature;
-    int (*append)(sd_bus_message*, const DeviceState&);
-    bool (*same)(const DeviceState&, const DeviceState&);
-};
-
-template <auto Member>
-constexpr DeviceProperty Property(const char* name) {
-    using T = std::remove_cvref_t<decltype(std::declval<DeviceState>().*Member)>;
-    return {name, BusValue<T>::kSignature,
-            [](sd_bus_message* m, const DeviceState& s) { return BusValue<T>::Append(m, s.*Member); },
-            [](const DeviceState& a, const DeviceState& b) { return a.*Member == b.*Member; }};
-}
-
-constexpr DeviceProperty kDeviceProperties[] = {
-    Property<&DeviceState::id>("Id"),
-    Property<&DeviceState::kind>("Kind"),
-    Property<&DeviceState::productName>("ProductName"),
-    Property<&DeviceState::model>("Model"),
-    Property<&DeviceState::vendorId>("VendorId"),
-    Property<&DeviceState::productId>("ProductId"),
-    Property<&DeviceState::connection>("Connection"),
-    Property<&DeviceState::profiles>("Profiles"),
-    Property<&DeviceState::activeProfile>("ActiveProfile"),
-    Property<&DeviceState::effect>("Effect"),
-    Property<&DeviceState::effectIndex>("EffectIndex"),
-    Property<&DeviceState::effects>("Effects"),
-    Property<&DeviceState::brightness>("Brightness"),
-    Property<&DeviceState::maxBrightness>("MaxBrightness"),
-    Property<&DeviceState::speed>("Speed"),
-    Property<&DeviceState::maxSpeed>("MaxSpeed"),
-    Property<&DeviceState::direction>("Direction"),
-    Property<&DeviceState::colour>("Colour"),
-    Property<&DeviceState::sevenColour>("SevenColour"),
-    Property<&DeviceState::keys>("Keys"),
-    Property<&DeviceState::macros>("Macros"),
-};
-
-const DeviceProperty* FindProperty(const char* name) {
-    for (const DeviceProperty& property : kDeviceProperties)
-        if (std::strcmp(property.name, name) == 0) return &property;
-    return nullptr;
-}
-
-// ---- methods ---------------------------------------------------------------------------------
 
 using ProfileRun = ApiResult (*)(CTorvanelUSBDevice& engine, const char* first, const char* second, ScreenSize screen);
 
@@ -164,8 +79,6 @@ int ReplyError(sd_bus_error* error, const ApiResult& result) {
     return sd_bus_error_set(error, result.error, result.text.c_str());
 }
 
-ApiResult Invalid(const std::string& message) { return ApiResult::Fail(api_error::kInvalidArgument, message); }
-
 }  // namespace
 
 std::string DeviceObjectPath(const std::string& id) { return std::string(kApiDevicesPath) + "/" + id; }
@@ -214,7 +127,7 @@ bool CWiredManagerApi::Start() {
     deviceVtable_.push_back(SD_BUS_VTABLE_START(0));
     for (const DeviceMethod& method : kDeviceMethods)
         deviceVtable_.push_back(MethodEntry(method, OnMethod));
-    for (const DeviceProperty& property : kDeviceProperties)
+    for (const DeviceProperty& property : DeviceProperties())
         deviceVtable_.push_back(SD_BUS_PROPERTY(property.name, property.signature, GetDeviceProperty, 0,
                                                 SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE));
     deviceVtable_.push_back(SD_BUS_VTABLE_END);
@@ -330,7 +243,7 @@ int CWiredManagerApi::SetLightControl(sd_bus*, const char*, const char*, const c
 int CWiredManagerApi::GetDeviceProperty(sd_bus*, const char*, const char*, const char* property,
                                         sd_bus_message* reply, void* userdata, sd_bus_error* error) {
     auto* object = static_cast<DeviceObject*>(userdata);
-    const DeviceProperty* found = FindProperty(property);
+    const DeviceProperty* found = FindDeviceProperty(property);
     if (!found) return -ENOENT;
     if (!DeviceShown(*object->page))
         return sd_bus_error_set(error, api_error::kDeviceGone, "the device is not connected");
@@ -380,103 +293,15 @@ int CWiredManagerApi::RunMethod(DeviceObject& object, sd_bus_message* call, sd_b
 
 ApiResult CWiredManagerApi::SetLighting(const DevicePageRecord& page, sd_bus_message* call, int& busError) {
     LightingEdit edit;
-    CTorvanelUSBDevice& engine = *page.engine;
-    CLightControlUI* panel = FindLightingPanel(engine);
-    if (!panel) return ApiResult::Fail(api_error::kRefused, "this device has no lighting");
-    busError = sd_bus_message_enter_container(call, 'a', "{sv}");
-    if (busError < 0) return {};
-    for (;;) {
-        busError = sd_bus_message_enter_container(call, 'e', "sv");
-        if (busError < 0) return {};
-        if (busError == 0) break;
-        const char* field = nullptr;
-        if ((busError = sd_bus_message_read_basic(call, 's', &field)) < 0) return {};
-        const char* type = nullptr;
-        if ((busError = sd_bus_message_peek_type(call, nullptr, &type)) < 0) return {};
-        const std::string name = field;
-        const std::string signature = type ? type : "";
-        auto wrongType = [&](const char* expected) {
-            return Invalid("\"" + name + "\" takes a value of type " + expected + ", not " + signature);
-        };
-        auto readNumber = [&](uint32_t& value) {
-            busError = sd_bus_message_read(call, "v", "u", &value);
-            return busError >= 0;
-        };
-        auto readText = [&](const char*& value) {
-            busError = sd_bus_message_read(call, "v", "s", &value);
-            return busError >= 0;
-        };
-        if (name == "Effect") {
-            if (signature != "s") return wrongType("s");
-            const char* effect = nullptr;
-            if (!readText(effect)) return {};
-            const int index = FindEffect(engine, effect);
-            if (index < 0) return ApiResult::Fail(api_error::kNoSuchEffect, std::string("this device has no effect \"") + effect + "\"");
-            edit.effect = index;
-        } else if (name == "EffectIndex") {
-            if (signature != "u") return wrongType("u");
-            uint32_t index = 0;
-            if (!readNumber(index)) return {};
-            if (index > 255 || !EffectOffered(engine, static_cast<int>(index)))
-                return ApiResult::Fail(api_error::kNoSuchEffect, "this device has no effect " + std::to_string(index));
-            edit.effect = static_cast<int>(index);
-        } else if (name == "Brightness" || name == "Speed") {
-            if (signature != "u") return wrongType("u");
-            uint32_t level = 0;
-            if (!readNumber(level)) return {};
-            const uint32_t max = static_cast<uint32_t>(name == "Brightness" ? panel->MaxBrightness() : panel->MaxSpeed());
-            if (level > max)
-                return ApiResult::Fail(api_error::kOutOfRange, name + " goes from 0 to " + std::to_string(max) + ", not " +
-                                                                   std::to_string(level));
-            (name == "Brightness" ? edit.brightness : edit.speed) = static_cast<int>(level);
-        } else if (name == "Direction") {
-            if (signature != "s") return wrongType("s");
-            const char* direction = nullptr;
-            if (!readText(direction)) return {};
-            if (std::strcmp(direction, "left") != 0 && std::strcmp(direction, "right") != 0)
-                return Invalid(std::string("Direction is \"left\" or \"right\", not \"") + direction + "\"");
-            edit.left = std::strcmp(direction, "left") == 0;
-        } else if (name == "Colour") {
-            if (signature != "s") return wrongType("s");
-            const char* colour = nullptr;
-            if (!readText(colour)) return {};
-            uint32_t rgb = 0;
-            if (!ParseColour(colour, rgb)) return Invalid(std::string("a colour is RRGGBB in hexadecimal, not \"") + colour + "\"");
-            edit.colour = rgb;
-        } else if (name == "SevenColour") {
-            if (signature != "b") return wrongType("b");
-            int on = 0;
-            if ((busError = sd_bus_message_read(call, "v", "b", &on)) < 0) return {};
-            edit.sevenColour = on != 0;
-        } else {
-            return Invalid("SetLighting has no field \"" + name + "\"");
-        }
-        if ((busError = sd_bus_message_exit_container(call)) < 0) return {};
-    }
-    if ((busError = sd_bus_message_exit_container(call)) < 0) return {};
-    busError = 0;
-    lighting_.Add(engine, edit);
-    return ApiResult::Done();
+    ApiResult result = ReadLightingEdit(call, *page.engine, edit, busError);
+    if (result.ok() && busError >= 0) lighting_.Add(*page.engine, edit);
+    return result;
 }
 
 ApiResult CWiredManagerApi::SetKeyColours(CTorvanelUSBDevice& engine, sd_bus_message* call, int& busError) {
     std::vector<KeyColour> colours;
-    if ((busError = sd_bus_message_enter_container(call, 'a', "{ss}")) < 0) return {};
-    const char* key = nullptr;
-    const char* colour = nullptr;
-    // Everything is checked before anything changes; a huge map is refused once it is too long.
-    while ((busError = sd_bus_message_read(call, "{ss}", &key, &colour)) > 0) {
-        if (colours.size() >= kMaxKeyColours)
-            return ApiResult::Fail(api_error::kTooLarge, "at most " + std::to_string(kMaxKeyColours) + " key colours in one request");
-        KeyColour entry;
-        if (ApiResult found = key_command::FindLight(engine, key, entry.light); !found.ok()) return found;
-        if (!ParseColour(colour, entry.rgb))
-            return Invalid("the colour of \"" + std::string(key) + "\" is RRGGBB in hexadecimal, not \"" + colour + "\"");
-        colours.push_back(entry);
-    }
-    if (busError < 0 || (busError = sd_bus_message_exit_container(call)) < 0) return {};
-    busError = 0;
-    if (colours.empty()) return Invalid("no key colours given");
+    ApiResult result = ReadKeyColours(call, engine, colours, busError);
+    if (!result.ok() || busError < 0) return result;
     return key_command::SetColours(engine, colours, window_.screen());
 }
 
@@ -522,7 +347,7 @@ void CWiredManagerApi::AnnounceChanges() {
             sd_bus_emit_interfaces_added(bus_, path.c_str(), kApiDeviceInterface, nullptr);
         } else {
             std::vector<const char*> changed;
-            for (const DeviceProperty& property : kDeviceProperties)
+            for (const DeviceProperty& property : DeviceProperties())
                 if (!property.same(before->second, state)) changed.push_back(property.name);
             if (!changed.empty()) {
                 changed.push_back(nullptr);
