@@ -1,6 +1,5 @@
 #include "tools/zorvctl/Zorvctl.h"
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 
 #include "app/dbus/ApiNames.h"
 #include "tools/zorvctl/ManagerClient.h"
+#include "tools/zorvctl/ValueText.h"
+#include "tools/zorvctl/Watch.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ constexpr const char kUsage[] =
 constexpr const char kVersion[] = "zorvctl 1.0\n";
 // A key map read from a file or standard input is refused beyond this size.
 constexpr std::streamsize kMaxKeyFileBytes = 1 << 20;
-
-volatile std::sig_atomic_t stopWatching = 0;
 
 struct Device {
     size_t index = 0;
@@ -96,22 +95,6 @@ private:
     bool json_;
     ManagerClient client_;
 };
-
-std::string Text(const Json::Value& value) {
-    if (value.isBool()) return value.asBool() ? "on" : "off";
-    if (value.isString()) return value.asString();
-    if (value.isArray()) {
-        std::string text;
-        for (const Json::Value& element : value) text += (text.empty() ? "" : ", ") + Text(element);
-        return text.empty() ? "(none)" : text;
-    }
-    if (value.isObject()) return std::to_string(value.size()) + " entries";
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-std::string DeviceId(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 int PageRowOf(const std::string& path) {
     const size_t at = path.rfind('_');
@@ -223,7 +206,7 @@ int Command::Show(const std::vector<std::string>& args) {
     out_ << "Index: " << device.index << "\n";
     for (const std::string& name : p.getMemberNames()) {
         if (name == "Keys") out_ << "Keys: " << p[name].size() << " ('zorvctl keys " << device.index << "' lists them)\n";
-        else out_ << name << ": " << Text(p[name]) << "\n";
+        else out_ << name << ": " << ValueText(p[name]) << "\n";
     }
     return kExitDone;
 }
@@ -312,7 +295,7 @@ int Command::Lighting(const std::vector<std::string>& args) {
             PrintJson(lighting);
             return kExitDone;
         }
-        for (const char* name : kLighting) out_ << name << ": " << Text(lighting[name]) << "\n";
+        for (const char* name : kLighting) out_ << name << ": " << ValueText(lighting[name]) << "\n";
         return kExitDone;
     }
     const CallError error = client_.Call(device.path, kApiDeviceInterface, "SetLighting", [&](sd_bus_message* m) {
@@ -400,87 +383,21 @@ int Command::LightControl(const std::vector<std::string>& args) {
     const CallError error = client_.Properties(kApiObjectPath, kApiManagerInterface, manager);
     if (error.failed()) return Failed(error);
     if (json_) PrintJson(manager["LightControl"]);
-    else out_ << Text(manager["LightControl"]) << "\n";
+    else out_ << ValueText(manager["LightControl"]) << "\n";
     return kExitDone;
 }
 
-struct WatchContext {
-    std::ostream& out;
-    bool json;
-};
-
-void PrintEvent(WatchContext& c, const std::string& event, const std::string& who, const Json::Value& properties) {
-    if (c.json) {
-        Json::Value line;
-        line["Event"] = event;
-        line["Device"] = who;
-        if (!properties.isNull()) line["Properties"] = properties;
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["emitUTF8"] = true;
-        c.out << Json::writeString(builder, line) << std::endl;
-        return;
-    }
-    if (event == "changed") {
-        for (const std::string& name : properties.getMemberNames()) {
-            const Json::Value& value = properties[name];
-            c.out << who << " " << name << " " << (name == "Keys" ? std::to_string(value.size()) + " keys" : Text(value)) << "\n";
-        }
-    } else {
-        c.out << who << " " << event;
-        if (properties.isMember("ProductName")) c.out << " " << properties["ProductName"].asString();
-        c.out << "\n";
-    }
-    c.out.flush();
-}
-
-int OnPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    auto& c = *static_cast<WatchContext*>(userdata);
-    const char* path = sd_bus_message_get_path(m);
-    Json::Value interface, changed;
-    if (ReadBusValue(m, interface) < 0 || ReadBusValue(m, changed) < 0) return 0;
-    const std::string who = std::strcmp(path, kApiObjectPath) == 0 ? "manager" : DeviceId(path);
-    PrintEvent(c, "changed", who, changed);
-    return 0;
-}
-
-int OnInterfaces(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    auto& c = *static_cast<WatchContext*>(userdata);
-    const bool added = std::strcmp(sd_bus_message_get_member(m), "InterfacesAdded") == 0;
-    Json::Value path, interfaces;
-    if (ReadBusValue(m, path) < 0 || ReadBusValue(m, interfaces) < 0) return 0;
-    if (added && !interfaces.isMember(kApiDeviceInterface)) return 0;
-    PrintEvent(c, added ? "added" : "removed", DeviceId(path.asString()),
-               added ? interfaces[kApiDeviceInterface] : Json::Value());
-    return 0;
-}
-
-void StopWatching(int) { stopWatching = 1; }
-
 int Command::Watch() {
-    WatchContext context{out_, json_};
-    sd_bus* bus = client_.Bus();
-    int r = sd_bus_match_signal(bus, nullptr, kApiBusName, nullptr, "org.freedesktop.DBus.Properties",
-                                "PropertiesChanged", OnPropertiesChanged, &context);
-    if (r >= 0) r = sd_bus_match_signal(bus, nullptr, kApiBusName, nullptr, "org.freedesktop.DBus.ObjectManager",
-                                        "InterfacesAdded", OnInterfaces, &context);
-    if (r >= 0) r = sd_bus_match_signal(bus, nullptr, kApiBusName, nullptr, "org.freedesktop.DBus.ObjectManager",
-                                        "InterfacesRemoved", OnInterfaces, &context);
-    if (r < 0) return Failed({kExitNoManager, std::string("cannot listen on the bus: ") + std::strerror(-r)});
+    class Watch watch(out_, json_);
+    if (const int r = watch.Listen(client_.Bus()); r < 0)
+        return Failed({kExitNoManager, std::string("cannot listen on the bus: ") + std::strerror(-r)});
     // What is there now comes first (and starts the manager when it does not run).
     std::vector<Device> devices;
     const CallError error = Devices(devices);
     if (error.failed()) return Failed(error);
-    for (const Device& device : devices) PrintEvent(context, "present", DeviceId(device.path), device.properties);
-    std::signal(SIGINT, StopWatching);
-    std::signal(SIGTERM, StopWatching);
-    while (!stopWatching) {
-        r = sd_bus_process(bus, nullptr);
-        if (r < 0) return Failed({kExitNoManager, std::string("the bus went away: ") + std::strerror(-r)});
-        if (r > 0) continue;
-        r = sd_bus_wait(bus, UINT64_MAX);
-        if (r < 0 && r != -EINTR) return Failed({kExitNoManager, std::string("the bus went away: ") + std::strerror(-r)});
-    }
+    for (const Device& device : devices) watch.Present(device.path, device.properties);
+    if (const int r = watch.Run(client_.Bus()); r < 0)
+        return Failed({kExitNoManager, std::string("the bus went away: ") + std::strerror(-r)});
     return kExitDone;
 }
 
