@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "app/dbus/ApiNames.h"
 #include "tools/zorvctl/ManagerClient.h"
@@ -59,6 +60,16 @@ int Watch::OnInterfaces(sd_bus_message* m, void* userdata, sd_bus_error*) {
 }
 
 
+int Watch::OnOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto& watch = *static_cast<Watch*>(userdata);
+    const char* name = nullptr;
+    const char* before = nullptr;
+    const char* after = nullptr;
+    if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0) return 0;
+    watch.Print(*after ? "started" : "stopped", "manager", Json::Value());
+    return 0;
+}
+
 int Watch::Listen(sd_bus* bus) {
     int r = sd_bus_match_signal(bus, nullptr, kApiBusName, nullptr, "org.freedesktop.DBus.Properties",
                                 "PropertiesChanged", OnPropertiesChanged, this);
@@ -66,6 +77,11 @@ int Watch::Listen(sd_bus* bus) {
                                         "InterfacesAdded", OnInterfaces, this);
     if (r >= 0) r = sd_bus_match_signal(bus, nullptr, kApiBusName, nullptr, "org.freedesktop.DBus.ObjectManager",
                                         "InterfacesRemoved", OnInterfaces, this);
+    if (r >= 0)
+        r = sd_bus_add_match(bus, nullptr,
+                             ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                              "member='NameOwnerChanged',arg0='" + std::string(kApiBusName) + "'").c_str(),
+                             OnOwnerChanged, this);
     return r;
 }
 

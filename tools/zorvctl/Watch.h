@@ -1,6 +1,6 @@
 #pragma once
-// zorvctl watch: the manager's change signals as lines (text or one JSON object each) until
-// SIGINT or SIGTERM.
+// zorvctl watch: the manager's change signals as lines (text or one JSON object each), and the
+// manager stopping and starting, until SIGINT or SIGTERM.
 #include <systemd/sd-bus.h>
 #include <json/json.h>
 
@@ -23,6 +23,7 @@ public:
 private:
     static int OnPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus_error*);
     static int OnInterfaces(sd_bus_message* m, void* userdata, sd_bus_error*);
+    static int OnOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*);
     void Print(const std::string& event, const std::string& who, const Json::Value& properties);
 
     std::ostream& out_;

@@ -273,6 +273,12 @@ TEST_F(Zorvctl, WatchPrintsWhatIsThereThenChangesAsTheyHappen) {
         text += watch.readAllStandardOutput().toStdString();
         return text.find("7a61_5086_5 removed\n") != std::string::npos;
     }, 8000)) << text;
+    // The manager going away is said too.
+    api_.reset();
+    EXPECT_TRUE(PumpUntil([&] {
+        text += watch.readAllStandardOutput().toStdString();
+        return text.find("manager stopped\n") != std::string::npos;
+    }, 8000)) << text;
     watch.terminate();
     watch.waitForFinished(3000);
 }
