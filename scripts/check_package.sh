@@ -45,6 +45,14 @@ echo "== the unpacked programs find every library they need"
 missing=$(ldd "$root"/usr/lib/"$package"/* 2>/dev/null | grep "not found" || true)
 [ -z "$missing" ] || fail "libraries not found: $missing"
 
+echo "== D-Bus activation, zorvctl, its manual page and completion"
+service=$root/usr/share/dbus-1/services/org.zorv.WiredManager.service
+[ -f "$service" ] || fail "the D-Bus service file is missing"
+grep -qx "Exec=/usr/bin/zorv-wired-manager --hidden" "$service" || fail "the D-Bus service file does not start the manager hidden"
+[ -L "$root/usr/bin/zorvctl" ] || fail "/usr/bin/zorvctl is missing"
+[ -f "$root/usr/share/man/man1/zorvctl.1.gz" ] || fail "the zorvctl manual page is missing"
+[ -f "$root/usr/share/bash-completion/completions/zorvctl" ] || fail "the zorvctl bash completion is missing"
+
 echo "== the unpacked manager starts with the unpacked emulator and shows its window"
 # A fresh user: own data, configuration, runtime folder (its single-instance lock) and session bus.
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/dbus/WiredManagerApi.h"
 #include "app/dialogs/MsgWnd.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
@@ -29,6 +31,46 @@ std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
 }
+constexpr const char kUsage[] =
+    "Usage: zorv-wired-manager [--hidden]\n"
+    "Configures Zorv wired keyboards, mice, mouse pads and headsets.\n"
+    "\n"
+    "  --hidden   start in the tray without showing the window\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Scripts drive the running manager through its bus API (org.zorv.WiredManager) or zorvctl.\n";
+constexpr const char kVersion[] = "zorv-wired-manager 1.0\n";
+constexpr int kExitUsage = 2;
+
+struct StartOptions {
+    bool hidden = false;
+    int exitNow = -1;  // 0 or above: answered without a window, exit with this code
+};
+
+StartOptions ParseArguments(int argc, char** argv) {
+    StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--hidden") {
+            options.hidden = true;
+        } else if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            options.exitNow = 0;
+            return options;
+        } else if (argument == "--version") {
+            std::fputs(kVersion, stdout);
+            options.exitNow = 0;
+            return options;
+        } else {
+            std::fprintf(stderr, "zorv-wired-manager: unknown argument \"%s\" (see --help)\n", argv[i]);
+            options.exitNow = kExitUsage;
+            return options;
+        }
+    }
+    return options;
+}
+
 // Before the device list exists: its pages are built from the tables these rows join.
 void LoadProductsOfDeviceFiles() {
     const DeviceFileReport report = LoadDeviceFiles(DeviceFileFolders());
@@ -40,7 +82,23 @@ void LoadProductsOfDeviceFiles() {
 }
 }  // namespace
 
-int RunApplication(int, char**) {
+ApiWindow ApiWindowOf(CMainWnd& window) {
+    return {
+        [&window] { return window.DeviceList(); },
+        [&window] { return window.LightControl() != 0; },
+        // Through the caption's switch, so other lighting programs are told as they are for a click.
+        [&window](bool) {
+            if (CControlUI* lightSwitch = window.FindControl("control_light_status"))
+                window.GetPaintManager()->SendNotify(lightSwitch, DUI_MSGTYPE_CLICK);
+        },
+        [&window] { return ScreenSize{window.ScreenWidth(), window.ScreenHeight()}; },
+        [&window] { return window.FirstScanDone(); },
+    };
+}
+
+int RunApplication(int argc, char** argv) {
+    const StartOptions options = ParseArguments(argc, argv);
+    if (options.exitNow >= 0) return options.exitNow;
     // Qt's font database lives in the application object, so that comes before the fonts.
     CPaintManagerUI::SetInstance();
     PrivateFonts fonts(ProgramFolder());
@@ -69,6 +127,7 @@ int RunApplication(int, char**) {
 
     auto window = std::make_unique<CMainWnd>(&bus);
     window->SetScreenshotPath(EnvOr("ZORV_SCREENSHOT", ""));
+    window->SetStartHidden(options.hidden);
     if (!window->Create(0, kAppInstanceName, kMainWindowStyle, 0, 0, 0, kCreateWidth, kCreateHeight)) {
         bus.Stop();
         fonts.UnloadAll();
@@ -76,6 +135,8 @@ int RunApplication(int, char**) {
     }
     window->SetIcon(kAppIconId);
     window->CenterWindow();
+    auto api = std::make_unique<CWiredManagerApi>(ApiWindowOf(*window));
+    api->Start();
     {
         // A signal that came before the loop waits in the pipe and is taken once the loop runs;
         // the handlers go back before the window does.
@@ -84,6 +145,7 @@ int RunApplication(int, char**) {
         terminationSignals.Install([mainWindow](int) { mainWindow->RequestExit(); });
         CPaintManagerUI::MessageLoop();
     }
+    api.reset();
     window.reset();
     CResourceManager::GetInstance()->Release();
     bus.Stop();

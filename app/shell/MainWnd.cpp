@@ -132,6 +132,13 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     }
     if (HandleMusicMessage(msg, wParam)) return 0;
     if (msg == UWM_APP_INSTANCE && msg != 0) {
+        // The scan thread's first pass (lParam 0) shows the window unless it starts in the tray;
+        // a second start (lParam 1) always does.
+        if (lParam == 0) firstScanDone_ = true;
+        if (startHidden_ && lParam == 0) {
+            startHidden_ = false;
+            return 0;
+        }
         BringToFront();
         return 0;
     }

@@ -49,6 +49,10 @@ public:
 
     // Grabs the window to this file once it is first shown, then ends the program.
     void SetScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
+    // Started in the tray: the first device scan does not show the window.
+    void SetStartHidden(bool hidden) { startHidden_ = hidden; }
+    // The device-scanning thread has finished its first pass (the devices then present have arrived).
+    bool FirstScanDone() const { return firstScanDone_; }
     // The scale rule for the monitor holding the window, or the given DPI when above 0.
     void ApplyInterfaceScale(int forcedDpi = 0);
     void BringToFront();
@@ -168,6 +172,8 @@ private:
     std::unique_ptr<CSharedLighting> sharedLighting_ = std::make_unique<CSharedLighting>();
     std::string screenshotPath_;
     bool shownOnce_ = false;
+    bool startHidden_ = false;
+    bool firstScanDone_ = false;
     struct InputState {
         InputState();
         ~InputState();

@@ -173,6 +173,22 @@ void CLightControlUI::SetEffect(int index) {
 
 int CLightControlUI::GetEffect() { return SelectedInCombo(kEffectCombo); }
 
+bool CLightControlUI::EffectOffered(int index) const {
+    CComboUI* combo = Combo(kEffectCombo);
+    CControlUI* item = combo && index >= 0 ? combo->GetItemAt(index) : nullptr;
+    return item && item->IsVisible();
+}
+
+int CLightControlUI::MaxBrightness() const {
+    CSliderUI* slider = Slider(kBrightnessSlider);
+    return slider ? slider->GetMaxValue() : 0;
+}
+
+int CLightControlUI::MaxSpeed() const {
+    CSliderUI* slider = Slider(kSpeedSlider);
+    return slider ? slider->GetMaxValue() : 0;
+}
+
 void CLightControlUI::ShowLightState(const std::array<uint8_t, 16>& b) {
     SetEffect(b[kStateEffect]);
     SetBrightness(b[kStateBrightness]);

@@ -58,6 +58,10 @@ public:
     void ShowLightState(const std::array<uint8_t, 16>& bytes);
     void SetEffect(int index);
     int GetEffect();
+    // Whether the effect list shows effect index (the model offers it).
+    bool EffectOffered(int index) const;
+    int MaxBrightness() const;
+    int MaxSpeed() const;
     // Switches the groups of the panel for an effect by the panel kind's rules.
     void ApplyEffectRules(int effect);
 

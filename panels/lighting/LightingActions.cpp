@@ -280,6 +280,21 @@ bool HandleLightingNotify(CTorvanelUSBDevice& engine, CLightControlUI& panel, co
     return false;
 }
 
+void ApplyLightingEdit(CTorvanelUSBDevice& engine, CLightControlUI& panel, const LightingEdit& edit, int screenWidth,
+                       int screenHeight) {
+    Context context{engine, panel, screenWidth, screenHeight, 0};
+    if (edit.effect) panel.ApplyEffectRules(*edit.effect);
+    ApplyLightChange(context, true, [&](StateBytes& b) {
+        if (edit.effect) b[kStateEffect] = static_cast<uint8_t>(*edit.effect);
+        if (edit.brightness) b[kStateBrightness] = static_cast<uint8_t>(*edit.brightness);
+        if (edit.speed) b[kStateSpeed] = static_cast<uint8_t>(*edit.speed);
+        if (edit.left) b[kStateDirection] = *edit.left ? 1 : 0;
+        if (edit.colour) SetColour(b, kOpaqueBlack | *edit.colour);
+        if (edit.sevenColour) b[kStateMultiColour] = *edit.sevenColour ? 1 : 0;
+    });
+    panel.ShowLightState(LightStateBytes(engine.GetLightState()));
+}
+
 CLightControlUI* FindLightingPanel(CTorvanelUSBDevice& engine) {
     CControlUI* control = engine.FindSubControl("LightControlItem");
     return control ? static_cast<CLightControlUI*>(control->GetInterface(CLightControlUI::kClassName)) : nullptr;

@@ -4,6 +4,7 @@
 // and lets the engine store, apply and write it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CTorvanelUSBDevice;
@@ -15,6 +16,20 @@ class CLightControlUI;
 // size goes to WriteLightParams as the device write's spare arguments.
 bool HandleLightingNotify(CTorvanelUSBDevice& engine, CLightControlUI& panel, const std::string& type,
                           const std::string& senderName, int screenWidth, int screenHeight);
+
+// A lighting change that does not come from the panel's controls (another program): any subset of
+// the fields. The colour is 0xRRGGBB; it ends seven-colour cycling unless sevenColour says otherwise.
+struct LightingEdit {
+    std::optional<int> effect;
+    std::optional<int> brightness;
+    std::optional<int> speed;
+    std::optional<bool> left;
+    std::optional<uint32_t> colour;
+    std::optional<bool> sevenColour;
+};
+// Runs the panel's apply sequence once for the whole edit, then shows the new state in the panel.
+void ApplyLightingEdit(CTorvanelUSBDevice& engine, CLightControlUI& panel, const LightingEdit& edit, int screenWidth,
+                       int screenHeight);
 
 // The 16-byte light state and its four little-endian words.
 std::array<uint8_t, 16> LightStateBytes(const std::array<uint32_t, 4>& words);

@@ -106,11 +106,7 @@ int Delete(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize scree
     // The last profile stays whatever the answer would be, so nothing is asked about it.
     if (panel.SelectedIndex() < 0 || panel.Count() < 2) return 0;
     if (!ConfirmAbout(engine, panel, "profile_delete_question")) return 0;
-    if (panel.ProfileList().DeleteProfile() != kProfileDone) return 0;
-    // The engine leaves the deleted profile at once: until it does, a save would write the
-    // deleted file again. A choice still waiting for its delay is settled by this switch too.
-    panel.CancelSwitch();
-    return SwitchToSelectedProfile(engine, panel, screen);
+    return DeleteSelectedProfile(engine, panel, screen) == kProfileDone ? 1 : 0;
 }
 
 int Reset(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen, bool confirmed) {
@@ -181,6 +177,16 @@ int SwitchToSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel,
     LoadIntoDevice(engine, screen);
     UploadMacros(engine, panel);
     return 1;
+}
+
+int DeleteSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen) {
+    const int result = panel.ProfileList().DeleteProfile();
+    if (result != kProfileDone) return result;
+    // The engine leaves the deleted profile at once: until it does, a save would write the
+    // deleted file again. A choice still waiting for its delay is settled by this switch too.
+    panel.CancelSwitch();
+    SwitchToSelectedProfile(engine, panel, screen);
+    return kProfileDone;
 }
 
 int ResetWithConfirmation(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen) {

@@ -28,6 +28,11 @@ ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfi
 // uploads its macros. 1 done, 0 nothing selected.
 int SwitchToSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen);
 
+// Deletes the selected profile without asking (the caller has asked already) and switches the
+// engine to the profile selected then. The list's result: kProfileDone, kProfileRefused (the last
+// profile or none selected), kProfileWriteFailed.
+int DeleteSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen);
+
 // Reset of the selected profile from the defaults; the confirmed one asks first. 1 done, 0 not.
 int ResetWithConfirmation(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen);
 // The device reported that its settings were reset (message 3333).
