@@ -62,13 +62,17 @@ bool ShownInTree(CControlUI* control) {
     return true;
 }
 
-// A name a reader finds in the layouts: the control's own, else its class under the nearest named
-// ancestor.
+// A name a reader finds in the layouts: the control's own, else its class and place among its
+// parent's children under the nearest named ancestor ("macro_action_layout/LabelUI#2").
 std::string ControlName(CControlUI* control) {
     if (!control->GetName().empty()) return control->GetName();
+    std::string place = control->GetClass();
+    if (auto* parent = static_cast<CContainerUI*>(control->GetParent() ? control->GetParent()->GetInterface("Container") : nullptr))
+        for (int i = 0; i < parent->GetCount(); ++i)
+            if (parent->GetItemAt(i) == control) place += "#" + std::to_string(i);
     for (CControlUI* c = control->GetParent(); c; c = c->GetParent())
-        if (!c->GetName().empty()) return c->GetName() + "/" + control->GetClass();
-    return control->GetClass();
+        if (!c->GetName().empty()) return c->GetName() + "/" + place;
+    return place;
 }
 
 struct Finding {
@@ -157,9 +161,6 @@ void CheckTree(CControlUI* root, const std::string& window, const std::string& l
     });
 }
 
-// Called with a window and the tab layout whose page has just been shown.
-using PageShown = std::function<void(CTabLayoutUI* tab)>;
-
 // The tab layouts in the area that no other tab layout of the area holds.
 std::vector<CTabLayoutUI*> OutermostTabs(CControlUI* area) {
     std::vector<CTabLayoutUI*> tabs;
@@ -177,7 +178,7 @@ std::vector<CTabLayoutUI*> OutermostTabs(CControlUI* area) {
 // Checks the area, then every page of every tab layout in it, nested ones included; each tab
 // layout shows its first page again afterwards.
 void Explore(CPaintManagerUI* manager, CControlUI* area, bool checkArea, const std::string& window,
-             const std::string& language, int dpi, std::map<std::string, Finding>& findings, const PageShown& shown) {
+             const std::string& language, int dpi, std::map<std::string, Finding>& findings) {
     if (checkArea) CheckTree(area, window, language, dpi, findings);
     for (CTabLayoutUI* tab : OutermostTabs(area)) {
         if (!ShownInTree(tab)) continue;
@@ -187,8 +188,7 @@ void Explore(CPaintManagerUI* manager, CControlUI* area, bool checkArea, const s
                 tab->SelectItem(i, false);
                 manager->UpdateLayout();
             }
-            if (shown) shown(tab);
-            Explore(manager, tab->GetItemAt(i), i != first, window, language, dpi, findings, shown);
+            Explore(manager, tab->GetItemAt(i), i != first, window, language, dpi, findings);
         }
         tab->SelectItem(first, false);
         manager->UpdateLayout();
@@ -196,9 +196,9 @@ void Explore(CPaintManagerUI* manager, CControlUI* area, bool checkArea, const s
 }
 
 void CheckWindow(CPaintManagerUI* manager, const std::string& window, const std::string& language, int dpi,
-                 std::map<std::string, Finding>& findings, const PageShown& shown = {}) {
+                 std::map<std::string, Finding>& findings) {
     manager->UpdateLayout();
-    Explore(manager, manager->GetRoot(), true, window, language, dpi, findings, shown);
+    Explore(manager, manager->GetRoot(), true, window, language, dpi, findings);
 }
 
 std::set<std::string> ReadKnown(const std::string& path) {
@@ -296,8 +296,13 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
             window_->ApplyInterfaceScale(dpi);
             Pump(100);
             const std::string language = languages[n].Language_name;
-            // Screenshots of every settings page of the shown keyboard page, and of the settings window.
+            CheckWindow(window_->GetPaintManager(), "main", language, dpi, findings);
+            CheckWindow(settings->GetPaintManager(), "settings", language, dpi, findings);
+
+            // Screenshots: each settings tab of the keyboard's page as the user opens it, and the
+            // settings window.
             const bool shoot = dpi == 144 ? kShotLanguages.count(language) > 0 : kShotLanguagesBothScales.count(language) > 0;
+            if (!shoot) continue;
             const auto save = [&](CWindowWnd& wnd, const std::string& what) {
                 QDir().mkpath(ZORV_SCREENSHOT_DIR);
                 const QString path = QString("%1/layout_%2_%3_%4.png")
@@ -306,15 +311,12 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
                                          .arg(dpi);
                 EXPECT_TRUE(wnd.GetHostWidget()->grab().save(path)) << path.toStdString();
             };
-            PageShown pageShown;
-            if (shoot)
-                pageShown = [&](CTabLayoutUI* tab) {
-                    if (tab->GetName() == "device_function_switch" && ShownInTree(tab))
-                        save(*window_, "main_page" + std::to_string(tab->GetCurSel()));
-                };
-            CheckWindow(window_->GetPaintManager(), "main", language, dpi, findings, pageShown);
-            CheckWindow(settings->GetPaintManager(), "settings", language, dpi, findings);
-            if (shoot) save(*settings, "settings");
+            for (const char* tab : {"key_Op_tab", "macro_Op_tab", "system_Op_tab", "deng_Op_tab"}) {
+                ClickWhereTheUserDoes(*window_, window_->FindControl(tab));
+                Pump(50);
+                save(*window_, std::string("main_") + tab);
+            }
+            save(*settings, "settings");
         }
     }
     window_->ApplyInterfaceScale(96);
