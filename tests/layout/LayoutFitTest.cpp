@@ -21,14 +21,21 @@
 #include <vector>
 
 #include "app/language/LanguageSwitcher.h"
+#include "app/devicelist/DeviceList.h"
+#include "app/devicelist/DeviceOption.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
+#include "device/registry/ModelRegistry.h"
 #include "engines/device/DeviceKeyButton.h"
+#include "engines/device/TorvanelUSBDevice.h"
 #include "platform/Folders.h"
 #include "store/ShippedLists.h"
 #include "toolkit/UIlib.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
+#include "tools/zorv-emulator/EmulatedMouse.h"
+#include "tools/zorv-emulator/HeadsetEmulator.h"
+#include "tools/zorv-emulator/MousePadProduct.h"
 #include "update/setwnd/SetWnd.h"
 
 using namespace DuiLib;
@@ -238,17 +245,30 @@ protected:
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);  // the language choice goes there
         setenv("ZORV_UPDATE_URL", "http://127.0.0.1:1", 1);
+        // No sound server: the headset's page says so in its own texts, which are checked too.
+        setenv("PULSE_SERVER", ("unix:" + (dir_ / "no-sound-server").string()).c_str(), 1);
+        // The shipped device files bring the mouse and headset pages.
+        const DeviceFileReport report = LoadDeviceFiles(DeviceFileFolders());
+        for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
     }
     void TearDown() override {
         if (window_ && IsWindow(window_->GetHWND())) window_->Close(IDOK);
         Pump(50);
         window_.reset();
         keyboards_.clear();
+        mouse_.reset();
+        headset_.reset();
+        pad_.reset();
+        ResetModelRegistry();
+        unsetenv("PULSE_SERVER");
         fs::remove_all(dir_);
     }
 
     fs::path dir_;
     std::vector<std::unique_ptr<emu::EmulatedKeyboard>> keyboards_;
+    std::unique_ptr<emu::EmulatedMouse> mouse_;
+    std::unique_ptr<emu::EmulatedHeadset> headset_;
+    std::unique_ptr<emu::EmulatedHeadset> pad_;
     std::unique_ptr<CMainWnd> window_;
 };
 
@@ -276,10 +296,27 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
         std::string error;
         ASSERT_TRUE(keyboards_.back()->Start(error)) << error;
     }
+    // And the mouse, the mouse pad and the headset, for their pages.
+    emu::MouseOptions mouseOptions;
+    mouseOptions.dir = dir_.string();
+    mouse_ = std::make_unique<emu::EmulatedMouse>(mouseOptions);
+    emu::AccessoryOptions headsetOptions;
+    headsetOptions.dir = dir_.string();
+    headset_ = std::make_unique<emu::EmulatedHeadset>(headsetOptions);
+    std::string error;
+    ASSERT_TRUE(mouse_->Start(error)) << error;
+    ASSERT_TRUE(headset_->Start(error)) << error;
+    emu::AccessoryOptions padOptions;
+    padOptions.vendorId = emu::kMousePadVendorId;
+    padOptions.productId = emu::kMousePadProductId;
+    padOptions.name = "pad";
+    padOptions.dir = dir_.string();
+    pad_ = std::make_unique<emu::EmulatedHeadset>(padOptions);
+    ASSERT_TRUE(pad_->Start(error)) << error;
 
     window_ = std::make_unique<CMainWnd>(nullptr);
     window_->Create(0, kAppInstanceName, kMainWindowStyle, 0, 0, 0, 800, 572);
-    ASSERT_TRUE(PumpUntil([&] { return window_->PresentDeviceCount() == 3 && window_->IsWindowVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return window_->PresentDeviceCount() == 6 && window_->IsWindowVisible(); }));
     Pump(300);
     ClickWhereTheUserDoes(*window_, window_->FindControl("setbtn"));
     ASSERT_TRUE(PumpUntil([] { return SettingsWindow() != 0; }));
@@ -317,6 +354,20 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
                 save(*window_, std::string("main_") + tab);
             }
             save(*settings, "settings");
+            // The headset's equaliser: its card in the strip, then its tab, as the user picks them.
+            CDeviceOptionUI* keyboardCard = nullptr;
+            for (const DevicePageRecord& page : window_->DeviceList()->Pages()) {
+                if (!page.entry || !page.entry->IsEntryShown()) continue;
+                if (!keyboardCard && page.family == DeviceFamily::Keyboard) keyboardCard = page.entry;
+                if (page.family != DeviceFamily::Headset || !page.engine) continue;
+                ClickWhereTheUserDoes(*window_, page.entry);
+                Pump(100);
+                ClickWhereTheUserDoes(*window_, page.engine->FindSubControl("6533_voice_Op_tab"));
+                Pump(100);
+                save(*window_, "headset_equaliser");
+            }
+            if (keyboardCard) ClickWhereTheUserDoes(*window_, keyboardCard);
+            Pump(100);
         }
     }
     window_->ApplyInterfaceScale(96);
