@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
 #include <QWidget>
@@ -104,7 +105,8 @@ std::string Misfit(CControlUI* c, const std::string& text, int dpi) {
     const QFontMetrics metrics(font);
     const int smallest = kSmallestTextPx * dpi / 96;
     std::ostringstream out;
-    if (font.pixelSize() > 0 && font.pixelSize() < smallest) out << "text " << font.pixelSize() << " px under " << smallest;
+    const int pixels = QFontInfo(font).pixelSize();  // as matched, whether the font was given in points or pixels
+    if (pixels < smallest) out << "text " << pixels << " px under " << smallest;
     const QRect box = TextBox(c);
     const QString shown = QString::fromStdString(text);
     if (c->GetTextStyle() & DT_WORDBREAK) {
