@@ -4,13 +4,17 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include "app/language/InterfaceFonts.h"
+#include "app/language/LanguageSwitcher.h"
+#include "platform/RegistryStore.h"
+
 namespace {
 // Longer paths are refused, as the original's fixed path buffer would.
 constexpr size_t kMaxFontPath = 260;
 
 template <size_t... I>
 std::array<MemoryFont, sizeof...(I)> MakeFonts(const std::string& folder, std::index_sequence<I...>) {
-    return {MemoryFont(folder + kPrivateFontFiles[I])...};
+    return {MemoryFont(folder + kPrivateFontFiles[I].path)...};
 }
 }  // namespace
 
@@ -32,13 +36,26 @@ void MemoryFont::Unload() {
 }
 
 PrivateFonts::PrivateFonts(const std::string& programFolder)
-    : fonts_(MakeFonts(programFolder, std::make_index_sequence<kPrivateFontFiles.size()>{})) {}
+    : programFolder_(programFolder),
+      fonts_(MakeFonts(programFolder, std::make_index_sequence<kPrivateFontFiles.size()>{})) {}
+
+PrivateFonts::~PrivateFonts() { UnloadAll(); }
 
 void PrivateFonts::LoadAll() {
-    for (MemoryFont& font : fonts_) font.Load();  // a font that fails is skipped
+    // Reading every file costs more than the rest of start-up when the CJK files are there; the
+    // window shows one language, so only its face is read now.
+    const CLanguageSwitcher startLanguage(programFolder_ + "DefaultData/Language.config", RegistryStore());
+    LoadFace(InterfaceFaceOf(startLanguage.ReadSavedIndex()));
+    SetInterfaceFaceLoader([this](const std::string& face) { LoadFace(face); });
+}
+
+void PrivateFonts::LoadFace(const std::string& face) {
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (!face.empty() && face == kPrivateFontFiles[i].face) fonts_[i].Load();  // a font that fails is skipped
 }
 
 void PrivateFonts::UnloadAll() {
+    SetInterfaceFaceLoader(nullptr);
     for (auto it = fonts_.rbegin(); it != fonts_.rend(); ++it) it->Unload();
 }
 

@@ -21,19 +21,37 @@ private:
     int handle_ = -1;
 };
 
-inline constexpr std::array<const char*, 4> kPrivateFontFiles = {
-    "Font/Simplified_Chinese.ttf", "Font/Headline-Regular.otf", "Font/NotoSansThai-Regular.ttf",
-    "Font/NotoSansCJKtc-Regular.otf"};
+struct PrivateFontFile {
+    const char* path;  // below the program folder
+    const char* face;  // the interface face it provides; "" when no language draws in it
+};
 
-// The four fonts of the run, loaded in order and released in reverse order.
+inline constexpr std::array<PrivateFontFile, 4> kPrivateFontFiles = {{
+    {"Font/Simplified_Chinese.ttf", "Noto Sans CJK SC"},
+    {"Font/Headline-Regular.otf", ""},
+    {"Font/NotoSansThai-Regular.ttf", "Noto Sans Thai"},
+    {"Font/NotoSansCJKtc-Regular.otf", "Noto Sans CJK TC"},
+}};
+
+// The program's font files. A file is read only when the interface needs its face: at start the
+// face of the language the first window will show, later the face of a language the user picks.
+// Without the files the faces come from the desktop's installed fonts. One instance at a time.
 class PrivateFonts {
 public:
     explicit PrivateFonts(const std::string& programFolder);
-    ~PrivateFonts() { UnloadAll(); }
+    ~PrivateFonts();
+    PrivateFonts(const PrivateFonts&) = delete;
+    PrivateFonts& operator=(const PrivateFonts&) = delete;
+
+    // Loads the files of the start-up language's face and follows later font rebuilds.
     void LoadAll();
+    // Loads the files that provide the face; files already loaded stay.
+    void LoadFace(const std::string& face);
+    // Releases in reverse order and stops following font rebuilds.
     void UnloadAll();
     int LoadedCount() const;
 
 private:
+    std::string programFolder_;
     std::array<MemoryFont, kPrivateFontFiles.size()> fonts_;
 };

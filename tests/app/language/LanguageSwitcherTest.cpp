@@ -135,6 +135,17 @@ TEST_F(LanguageSwitcherTest, FirstStartFollowsTheDesktopLocale) {
         {nullptr, nullptr, nullptr, "ja_JP.UTF-8", 9},
         {nullptr, nullptr, nullptr, "ko_KR.UTF-8", 10},
         {nullptr, nullptr, nullptr, "th_TH.UTF-8", 15},
+        {nullptr, nullptr, nullptr, "fr_FR.UTF-8", 4},
+        {nullptr, nullptr, nullptr, "es_MX.UTF-8", 5},
+        {nullptr, nullptr, nullptr, "it_CH.UTF-8", 6},
+        {nullptr, nullptr, nullptr, "pt_PT.UTF-8", 7},
+        {nullptr, nullptr, nullptr, "ru_UA.UTF-8", 8},
+        {nullptr, nullptr, nullptr, "pl_PL.UTF-8", 11},
+        {nullptr, nullptr, nullptr, "tr_TR.UTF-8", 12},
+        {nullptr, nullptr, nullptr, "vi_VN", 13},
+        {nullptr, nullptr, nullptr, "id_ID.UTF-8", 14},
+        {nullptr, nullptr, nullptr, "zh_SG.UTF-8", 0},
+        {"zh-Hant-TW", nullptr, nullptr, "en_US.UTF-8", 2},
         {nullptr, nullptr, nullptr, "C.UTF-8", 1},   // no language: English
         {nullptr, nullptr, nullptr, "nl_NL.UTF-8", 1},
         {nullptr, nullptr, nullptr, nullptr, 1},
@@ -171,7 +182,8 @@ TEST_F(LanguageSwitcherTest, FacesFollowTheLanguageAndItsPredecessor) {
     } cases[] = {
         {0, -1, "Noto Sans CJK SC"}, {2, 1, "Noto Sans CJK TC"}, {15, 3, "Noto Sans Thai"}, {3, 15, "Noto Sans"},
         {1, -1, "Noto Sans"},        {1, 0, "Noto Sans"},        {5, 2, "Noto Sans"},      {4, 3, nullptr},
-        {1, 14, nullptr},
+        {1, 14, nullptr},            {9, 1, "Noto Sans CJK JP"}, {10, 9, "Noto Sans CJK KR"}, {8, 10, "Noto Sans"},
+        {13, 9, "Noto Sans"},        {9, -1, "Noto Sans CJK JP"}, {2, 0, "Noto Sans CJK TC"}, {9, 9, nullptr},
     };
     for (const auto& c : cases) {
         const auto face = InterfaceFaceFor(c.language, c.previous);
