@@ -104,7 +104,7 @@ if [ ! -f "$initramfs" ]; then
   cat > "$staging/init" <<'INIT'
 #!/bin/sh
 # Loads the modules, builds the root from the host's root under a tmpfs overlay, runs the one
-# command of /results/command and powers off.
+# command of /results/command (through /results/boot, which records its status and powers off).
 export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
@@ -128,10 +128,8 @@ mount -t tmpfs tmpfs /newroot/dev/shm
 mount -t tmpfs -o mode=0755 tmpfs /newroot/run
 mount -t tmpfs -o mode=1777 tmpfs /newroot/tmp
 echo "vm: up $(cut -d' ' -f1 /proc/uptime) s"
-chroot /newroot /bin/sh /results/command
-echo $? > /newroot/results/status
-umount /newroot/results
-poweroff -f
+# A real root, not a chroot: systemd's tools (udevadm) refuse to act inside a chroot.
+exec switch_root /newroot /bin/sh /results/boot
 INIT
   chmod 0755 "$staging/init"
   (cd "$staging" && find . | cpio -o -H newc --quiet | gzip -1) > "$initramfs.part"
@@ -153,6 +151,13 @@ mkdir -p "$results"
   printf ' %q' "$@"
   printf ' </dev/null >/dev/console 2>&1\n'
 } > "$results/command"
+cat > "$results/boot" <<'BOOT'
+/bin/sh /results/command
+echo $? > /results/status
+sync
+echo o > /proc/sysrq-trigger
+sleep 30
+BOOT
 
 started=$(date +%s%3N)
 set +e
