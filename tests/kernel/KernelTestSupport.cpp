@@ -114,6 +114,10 @@ std::vector<emu::PacketLogEntry> GadgetProduct::PacketLog() const {
     return {};
 }
 
+std::vector<std::vector<uint8_t>> GadgetProduct::ZoneReports() const {
+    return device_->accessory ? device_->accessory->Snapshot().zoneReports : std::vector<std::vector<uint8_t>>{};
+}
+
 bool GadgetProduct::Unplug() {
     if (device_->keyboard) return device_->keyboard->Unplug();
     return device_->mouse && device_->mouse->Unplug();

@@ -34,6 +34,8 @@ public:
     bool Plug(std::string& error);  // starts the emulator and its gadget
     bool SendEvent(uint16_t code);
     std::vector<emu::PacketLogEntry> PacketLog() const;
+    // The zone output reports (id 0xFF) the headset took; empty for the other products.
+    std::vector<std::vector<uint8_t>> ZoneReports() const;
     bool Unplug();
     bool Replug(std::string& error);
 

@@ -2,6 +2,8 @@
 // manager lists, a command exchange and a device event through the kernel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -138,5 +140,32 @@ TEST_P(ProductsOnUsb, ListedMatchedExchangedAndHeard) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, ProductsOnUsb, ::testing::ValuesIn(kProducts),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The headset takes its zone colours as output report 0xFF (16 bytes after the id), which the host
+// sends on the interrupt OUT endpoint of the vendor collection.
+TEST(HeadsetOnUsb, ZoneOutputReportReachesTheFirmware) {
+    SKIP_WITHOUT_USB_GADGETS();
+    LoadDeviceFiles(DeviceFileFolders());
+    GadgetProduct headset(0x1630, "usb-zones");
+    std::string error;
+    ASSERT_TRUE(headset.Plug(error)) << error;
+    const std::vector<ListedInterface> listing = kerneltest::WaitForListing(0x0C76, 0x1630, 2, 10000);
+    const std::string commandPath = PathWithRole(listing, kCommandRole);
+    ASSERT_FALSE(commandPath.empty()) << ListingToText(listing);
+    CHidInterface vendor;
+    ASSERT_EQ(vendor.Open(commandPath, 1, 1, 1, 0), 1);
+    std::vector<uint8_t> report = {0xFF};
+    for (uint8_t i = 0; i < 16; ++i) report.push_back(static_cast<uint8_t>(0x10 + i));
+    uint32_t written = 0;
+    ASSERT_EQ(vendor.WriteReport(report.data(), static_cast<uint32_t>(report.size()), &written, 1000), 1);
+    std::vector<std::vector<uint8_t>> zones;
+    for (int i = 0; i < 200 && zones.empty(); ++i) {
+        zones = headset.ZoneReports();
+        if (zones.empty()) usleep(10 * 1000);
+    }
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0], report);
+    vendor.Close();
+}
 
 }  // namespace
