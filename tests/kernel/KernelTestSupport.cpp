@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
@@ -73,6 +74,8 @@ GadgetProduct::GadgetProduct(uint16_t productId, const std::string& name)
 
 GadgetProduct::~GadgetProduct() {
     bridge_.reset();
+    for (int waited = 0; waited < 10000 && !NodesOfProduct("hidraw", "hidraw", vendorId_, productId_).empty(); waited += 20)
+        usleep(20 * 1000);
     if (device_->keyboard) device_->keyboard->Stop();
     if (device_->mouse) device_->mouse->Stop();
     if (device_->accessory) device_->accessory->Stop();
@@ -98,7 +101,9 @@ bool GadgetProduct::Plug(std::string& error) {
     }
     if (!started) return false;
     bridge_ = std::make_unique<emu::GadgetBridge>(socketPath, "zorv-" + name_, filler);
-    return bridge_->Start(error);
+    if (!bridge_->Start(error)) return false;
+    vendorId_ = bridge_->Identity().vendorId;
+    return true;
 }
 
 bool GadgetProduct::SendEvent(uint16_t code) {
@@ -128,6 +133,20 @@ bool GadgetProduct::Replug(std::string& error) {
     if (device_->mouse) return device_->mouse->Replug(error);
     error = "this product cannot be unplugged";
     return false;
+}
+
+std::vector<std::string> NodesOfProduct(const char* cls, const char* prefix, uint16_t vendorId, uint16_t productId) {
+    char hidName[32];
+    std::snprintf(hidName, sizeof hidName, "/0003:%04X:%04X.", vendorId, productId);
+    std::vector<std::string> nodes;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path("/sys/class") / cls, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code linkError;
+        const std::string real = fs::canonical(it->path(), linkError).string();
+        if (!linkError && real.find(hidName) != std::string::npos) nodes.push_back(it->path().string());
+    }
+    return nodes;
 }
 
 std::vector<ListedInterface> WaitForListing(uint16_t vendorId, uint16_t productId, size_t count, int timeoutMs) {

@@ -29,6 +29,8 @@ std::string MissingUsbGadgetSupport();
 class GadgetProduct {
 public:
     GadgetProduct(uint16_t productId, const std::string& name);
+    // Unplugs and waits until the kernel has let go of the product's hidraw nodes, so that the
+    // next test starts from a quiet bus.
     ~GadgetProduct();
 
     bool Plug(std::string& error);  // starts the emulator and its gadget
@@ -45,7 +47,12 @@ private:
     std::unique_ptr<emu::GadgetBridge> bridge_;
     std::string name_;
     uint16_t productId_;
+    uint16_t vendorId_ = 0;
 };
+
+// The sysfs folders of class `cls` ("hidraw", "input") named `prefix`N whose device is a HID
+// device of the product.
+std::vector<std::string> NodesOfProduct(const char* cls, const char* prefix, uint16_t vendorId, uint16_t productId);
 
 // The hidraw paths of one product as the manager lists them, once `count` of them are there and
 // open (at most timeoutMs); whatever is there then otherwise.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,18 +27,6 @@ constexpr uint16_t kVendor = 0x7A61;
 constexpr uint16_t kKeyboard = 0x5062;
 constexpr size_t kKeyboardPaths = 5;
 constexpr int kKeyboardNodes = 2;  // the boot interface and interface 1
-
-// "major:minor" of every hidraw node the kernel has now.
-std::vector<std::string> HidrawDevices() {
-    std::vector<std::string> devices;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/sys/class/hidraw", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string dev;
-        std::getline(std::ifstream(it->path() / "dev"), dev);
-        devices.push_back(dev);
-    }
-    return devices;
-}
 
 // A second listener on udev's hidraw announcements: the moment it hears one is the moment udev
 // told every monitor. Under emulation udevd's rules take seconds; what is timed is the manager's
@@ -80,7 +67,7 @@ private:
     int heard_ = 0;
 };
 
-// When the kernel's hidraw nodes reached `nodes`, when udev had announced all `events` of the
+// When the kernel's hidraw nodes of the keyboard reached `nodes`, when udev had announced all `events` of the
 // change, and when the manager's monitor last told of a change (with the removed locations).
 // Both listeners hear the same announcements, so the monitor may be a step ahead of the reference;
 // after the last announcement the watch goes on for a while to catch a late notice.
@@ -96,7 +83,7 @@ Sighting Watch(CHidHotplugMonitor& monitor, UdevReference& reference, size_t nod
     int announcements = 0;
     Clock::time_point end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
-        if (!seen.kernelSeen && HidrawDevices().size() == nodes) {
+        if (!seen.kernelSeen && kerneltest::NodesOfProduct("hidraw", "hidraw", kVendor, kKeyboard).size() == nodes) {
             seen.kernelSeen = true;
             seen.kernel = Clock::now();
         }
@@ -144,25 +131,24 @@ TEST_F(UdevHotplug, KeyboardArrivalAndRemovalSeenAtOnceAndTenReplugsComeBack) {
     ASSERT_TRUE(reference.Ok());
     std::vector<std::string> stale;
     monitor.Drain(stale);
-    const size_t before = HidrawDevices().size();
 
     kerneltest::GadgetProduct keyboard(kKeyboard, "hotplug");
     std::string error;
     ASSERT_TRUE(keyboard.Plug(error)) << error;
-    Sighting arrival = Watch(monitor, reference, before + kKeyboardNodes, SD_DEVICE_ADD, kKeyboardNodes);
+    Sighting arrival = Watch(monitor, reference, kKeyboardNodes, SD_DEVICE_ADD, kKeyboardNodes);
     ExpectPromptNotice(arrival, "arrival");
     ASSERT_EQ(kerneltest::WaitForListing(kVendor, kKeyboard, kKeyboardPaths, 10000).size(), kKeyboardPaths);
 
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         ASSERT_TRUE(keyboard.Unplug());
-        Sighting removal = Watch(monitor, reference, before, SD_DEVICE_REMOVE, kKeyboardNodes);
+        Sighting removal = Watch(monitor, reference, 0, SD_DEVICE_REMOVE, kKeyboardNodes);
         ExpectPromptNotice(removal, "removal");
         EXPECT_EQ(removal.removed.size(), static_cast<size_t>(kKeyboardNodes)) << "the monitor did not name the nodes that went";
         for (const std::string& location : removal.removed) EXPECT_EQ(location.rfind("/dev/hidraw", 0), 0u) << location;
 
         ASSERT_TRUE(keyboard.Replug(error)) << error;
-        Sighting back = Watch(monitor, reference, before + kKeyboardNodes, SD_DEVICE_ADD, kKeyboardNodes);
+        Sighting back = Watch(monitor, reference, kKeyboardNodes, SD_DEVICE_ADD, kKeyboardNodes);
         ExpectPromptNotice(back, "arrival");
         const std::vector<ListedInterface> listing = kerneltest::WaitForListing(kVendor, kKeyboard, kKeyboardPaths, 10000);
         ASSERT_EQ(listing.size(), kKeyboardPaths) << ListingToText(listing);

@@ -42,20 +42,6 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
-// The sysfs folders of class `cls` ("hidraw", "input") whose device is the HID device of the product.
-std::vector<std::string> NodesOfProduct(const char* cls, const char* prefix, uint16_t productId) {
-    char hidName[32];
-    std::snprintf(hidName, sizeof hidName, "/0003:7A61:%04X.", productId);
-    std::vector<std::string> nodes;
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path("/sys/class") / cls, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
-        const std::string real = fs::canonical(it->path(), ec).string();
-        if (!ec && real.find(hidName) != std::string::npos) nodes.push_back(it->path().string());
-    }
-    return nodes;
-}
-
 bool TaggedUaccess(const std::string& syspath, std::string& output) {
     output = RunCommand("udevadm test --action=add " + syspath + " 2>/dev/null");
     size_t at = 0;
@@ -95,9 +81,9 @@ TEST_P(UdevRule, TagsItsProductsNodesUaccessAndNoOthers) {
     ASSERT_TRUE(gadget.Plug(error)) << error;
     ASSERT_EQ(kerneltest::WaitForListing(0x7A61, product.productId, product.paths, 10000).size(), product.paths);
 
-    std::vector<std::string> nodes = NodesOfProduct("hidraw", "hidraw", product.productId);
+    std::vector<std::string> nodes = kerneltest::NodesOfProduct("hidraw", "hidraw", 0x7A61, product.productId);
     ASSERT_FALSE(nodes.empty());
-    const std::vector<std::string> events = NodesOfProduct("input", "event", product.productId);
+    const std::vector<std::string> events = kerneltest::NodesOfProduct("input", "event", 0x7A61, product.productId);
     ASSERT_FALSE(events.empty()) << "usbhid made no input node of the product";
     nodes.insert(nodes.end(), events.begin(), events.end());
     for (const std::string& node : nodes) {
