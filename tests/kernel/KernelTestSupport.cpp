@@ -106,6 +106,8 @@ bool GadgetProduct::Plug(std::string& error) {
     return true;
 }
 
+emu::EmulatedKeyboard* GadgetProduct::Keyboard() const { return device_->keyboard.get(); }
+
 bool GadgetProduct::SendEvent(uint16_t code) {
     if (device_->keyboard) return device_->keyboard->SendEvent(code);
     if (device_->mouse) return device_->mouse->SendEvent(code);

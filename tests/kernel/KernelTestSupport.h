@@ -13,6 +13,10 @@
 #include "tools/zorv-emulator/GadgetBridge.h"
 #include "tools/zorv-emulator/PacketLog.h"
 
+namespace emu {
+class EmulatedKeyboard;
+}
+
 namespace kerneltest {
 
 // Why a test cannot run here, or empty when this machine has a USB device controller and the
@@ -35,6 +39,8 @@ public:
 
     bool Plug(std::string& error);  // starts the emulator and its gadget
     bool SendEvent(uint16_t code);
+    // The keyboard's emulator (its packet log, memory), or null for the other products.
+    emu::EmulatedKeyboard* Keyboard() const;
     std::vector<emu::PacketLogEntry> PacketLog() const;
     // The zone output reports (id 0xFF) the headset took; empty for the other products.
     std::vector<std::vector<uint8_t>> ZoneReports() const;

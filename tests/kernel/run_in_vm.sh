@@ -26,4 +26,8 @@ run_unskipped() {
 
 run_unskipped kernel_usb_tests '*'
 run_unskipped input_backend_tests 'EvdevBackend.*'
+# The window tests exist in builds with the UI.
+if [ -x "$bin/kernel_journey_tests" ]; then
+  QT_QPA_PLATFORM=offscreen run_unskipped kernel_journey_tests '*'
+fi
 exit $status
