@@ -21,6 +21,7 @@ packages=(
   libevdev-dev
   pulseaudio pulseaudio-utils
   swh-plugins
+  qemu-system-x86 busybox-static kmod cpio
 )
 
 missing=()

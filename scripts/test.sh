@@ -4,6 +4,9 @@
 #   scripts/test.sh asan       AddressSanitizer + UBSan build in build-asan/
 #   scripts/test.sh tsan       ThreadSanitizer build in build-tsan/
 #   scripts/test.sh fuzz       clang libFuzzer build in build-fuzz/, each target for a bounded run
+#   scripts/test.sh kernel     normal build in build/, the tests of the real kernel paths (label
+#                              kernel) inside a virtual machine (scripts/vm-run.sh); the other modes
+#                              leave them out
 # The e2e and ui tests need a display and a session bus; when there are none this script provides
 # them (Xvfb and a private dbus-daemon), so it runs the same on a desktop and on CI.
 set -euo pipefail
@@ -33,20 +36,25 @@ case "$mode" in
   normal)
     cmake -S . -B build "${cmake_common[@]}"
     cmake --build build -j "$jobs"
-    run_ctest build
+    run_ctest build -LE kernel
+    ;;
+  kernel)
+    cmake -S . -B build "${cmake_common[@]}"
+    cmake --build build -j "$jobs"
+    ctest --test-dir build --output-on-failure -V -L kernel
     ;;
   asan)
     cmake -S . -B build-asan "${cmake_sanitizer[@]}" -DZORV_SANITIZE=address
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp run_ctest build-asan
+      LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp run_ctest build-asan -LE kernel
     ;;
   tsan)
     # Qt is not built with ThreadSanitizer, so its windows would report its own inner workings;
     # the thread build covers everything below the UI, where the program's own threads live.
     cmake -S . -B build-tsan "${cmake_sanitizer[@]}" -DZORV_SANITIZE=thread -DZORV_BUILD_UI=OFF
     cmake --build build-tsan -j "$jobs"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/.ci/tsan.supp" run_ctest build-tsan
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/.ci/tsan.supp" run_ctest build-tsan -LE kernel
     ;;
   fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZORV_BUILD_FUZZ=ON -DZORV_BUILD_TESTS=OFF \
@@ -76,7 +84,7 @@ case "$mode" in
     [ $found -eq 1 ] || echo "no fuzz targets built"
     ;;
   *)
-    echo "usage: $0 [normal|asan|tsan|fuzz]" >&2
+    echo "usage: $0 [normal|asan|tsan|fuzz|kernel]" >&2
     exit 2
     ;;
 esac

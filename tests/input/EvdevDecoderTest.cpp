@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "input/EvdevDecoder.h"
@@ -108,14 +111,72 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         keys.push_back(key);
     }
-    void OnButton(const CapturedButton&) override {}
+    void OnButton(const CapturedButton& button) override {
+        std::lock_guard<std::mutex> guard(lock);
+        buttons.push_back(button);
+    }
     size_t Count() {
         std::lock_guard<std::mutex> guard(lock);
         return keys.size();
     }
+    size_t ButtonCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return buttons.size();
+    }
     std::mutex lock;
     std::vector<CapturedKey> keys;
+    std::vector<CapturedButton> buttons;
 };
+
+// A uinput device with the given event codes; Node() is empty when uinput is not available here
+// (Why() says so).
+class UinputDevice {
+public:
+    UinputDevice(const char* name, const std::vector<std::pair<unsigned, unsigned>>& codes) {
+        fd_ = open("/dev/uinput", O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) {
+            why_ = std::string("/dev/uinput cannot be opened here (") + strerror(errno) + ")";
+            return;
+        }
+        prototype_ = libevdev_new();
+        libevdev_set_name(prototype_, name);
+        for (auto [type, code] : codes) libevdev_enable_event_code(prototype_, type, code, nullptr);
+        if (libevdev_uinput_create_from_device(prototype_, fd_, &uinput_) != 0 || !libevdev_uinput_get_devnode(uinput_)) {
+            why_ = "uinput refused the device";
+            return;
+        }
+        node_ = libevdev_uinput_get_devnode(uinput_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // udev makes the node readable
+    }
+    ~UinputDevice() {
+        if (uinput_) libevdev_uinput_destroy(uinput_);
+        if (prototype_) libevdev_free(prototype_);
+        if (fd_ >= 0) close(fd_);
+    }
+    const std::string& Node() const { return node_; }
+    std::string Folder() const { return node_.substr(0, node_.rfind('/')); }
+    const std::string& Why() const { return why_; }
+    // One event and its SYN_REPORT.
+    void Send(unsigned type, unsigned code, int value) {
+        libevdev_uinput_write_event(uinput_, type, code, value);
+        libevdev_uinput_write_event(uinput_, EV_SYN, SYN_REPORT, 0);
+    }
+
+private:
+    int fd_ = -1;
+    libevdev* prototype_ = nullptr;
+    libevdev_uinput* uinput_ = nullptr;
+    std::string node_, why_;
+};
+
+bool ReadsAnEvent(int fd) {
+    input_event e{};
+    for (int i = 0; i < 100; ++i) {
+        if (read(fd, &e, sizeof e) == static_cast<ssize_t>(sizeof e)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 // A keyboard made with uinput: its events reach the backend, and while the backend grabs it no
 // other reader of the node sees them.
@@ -160,6 +221,47 @@ TEST(EvdevBackend, UinputKeyboardIsReadAndGrabbed) {
     libevdev_uinput_destroy(uinput);
     libevdev_free(prototype);
     close(uinputFd);
+}
+
+// A uinput mouse's buttons reach the backend; a uinput keyboard grabbed for key capture is free
+// again for every other reader once the grab is switched off and once the backend closes.
+TEST(EvdevBackend, UinputMouseIsReadAndTheKeyGrabIsReleasedOnStop) {
+    UinputDevice mouse("zorv test mouse", {{EV_KEY, BTN_LEFT}, {EV_KEY, BTN_RIGHT}, {EV_REL, REL_X}, {EV_REL, REL_Y}});
+    if (mouse.Node().empty()) GTEST_SKIP() << mouse.Why() << "; the backend is covered by the recorded streams";
+    UinputDevice keyboard("zorv test keyboard", {{EV_KEY, KEY_A}, {EV_KEY, KEY_Z}, {EV_KEY, KEY_B}, {EV_KEY, KEY_SPACE}});
+    ASSERT_FALSE(keyboard.Node().empty()) << keyboard.Why();
+    ASSERT_EQ(mouse.Folder(), keyboard.Folder());
+
+    Sink sink;
+    auto backend = MakeEvdevInputBackend({}, mouse.Folder());
+    std::string error;
+    if (!backend->Open(sink, error)) GTEST_SKIP() << "the uinput nodes are not readable by this user: " << error;
+    mouse.Send(EV_KEY, BTN_RIGHT, 1);
+    mouse.Send(EV_KEY, BTN_RIGHT, 0);
+    for (int i = 0; i < 100 && sink.ButtonCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(sink.ButtonCount(), 2u);
+    EXPECT_EQ(sink.buttons[0].button, MouseButton::Right);
+    EXPECT_TRUE(sink.buttons[0].down);
+    EXPECT_FALSE(sink.buttons[1].down);
+
+    const int other = open(keyboard.Node().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(backend->SetKeyGrab(true, error)) << error;
+    keyboard.Send(EV_KEY, KEY_A, 1);
+    keyboard.Send(EV_KEY, KEY_A, 0);
+    EXPECT_FALSE(ReadsAnEvent(other)) << "a grabbed keyboard's key reached another reader";
+    ASSERT_TRUE(backend->SetKeyGrab(false, error)) << error;
+    keyboard.Send(EV_KEY, KEY_B, 1);
+    EXPECT_TRUE(ReadsAnEvent(other)) << "the keyboard stayed grabbed after the grab was switched off";
+
+    ASSERT_TRUE(backend->SetKeyGrab(true, error)) << error;
+    backend->Close();
+    input_event drain{};
+    while (read(other, &drain, sizeof drain) > 0) {
+    }
+    keyboard.Send(EV_KEY, KEY_SPACE, 1);
+    EXPECT_TRUE(ReadsAnEvent(other)) << "the keyboard stayed grabbed after the capture stopped";
+    close(other);
 }
 
 }  // namespace

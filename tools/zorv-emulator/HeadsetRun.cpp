@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "tools/zorv-emulator/ControlCommand.h"
+#include "tools/zorv-emulator/GadgetBridge.h"
 #include "tools/zorv-emulator/HeadsetEmulator.h"
 #include "tools/zorv-emulator/MousePadProduct.h"
 
@@ -22,7 +23,7 @@ const AccessoryModel* AccessoryOfProductOption(const std::string& product) {
     return nullptr;
 }
 
-int RunAccessory(const AccessoryModel& model, const std::string& name, const std::string& dir) {
+int RunAccessory(const AccessoryModel& model, const std::string& name, const std::string& dir, bool gadget) {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -43,9 +44,16 @@ int RunAccessory(const AccessoryModel& model, const std::string& name, const std
     std::printf("%s (%04x:%04x) plugged in at %s\n", model.name, model.vendorId, model.productId,
                 accessory.SocketPath().c_str());
     std::fflush(stdout);
+    std::unique_ptr<GadgetBridge> bridge;
+    if (gadget && !(bridge = PlugInGadget(accessory.SocketPath(), name, GadgetFiller::Vendor, error))) {
+        std::fprintf(stderr, "zorv-emulator: %s\n", error.c_str());
+        accessory.Stop();
+        return kExitFailed;
+    }
     timespec tick{0, 100 * 1000 * 1000};
     while (sigtimedwait(&stopSignals, nullptr, &tick) <= 0) {
     }
+    bridge.reset();
     accessory.Stop();
     std::printf("stopped\n");
     return kExitOk;

@@ -15,6 +15,7 @@
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 #include "tools/zorv-emulator/EmulatedMouse.h"
 #include "tools/zorv-emulator/EmulatorPaths.h"
+#include "tools/zorv-emulator/GadgetBridge.h"
 #include "tools/zorv-emulator/HeadsetRun.h"
 #include "tools/zorv-emulator/SoakDriver.h"
 
@@ -24,8 +25,8 @@ namespace {
 void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "usage: zorv-emulator run [--product 0x5062|0x5085|0x5086|0x6001|0x6002|0x1630|0x6110] [--name NAME] [--dir DIR] [--state FILE]\n"
-                 "                         [--soak SECONDS [--seed N]]\n"
-                 "       zorv-emulator ctl [--name NAME] [--dir DIR] COMMAND...\n"
+                 "                         [--soak SECONDS [--seed N]] [--gadget]\n"
+                 "       zorv-emulator ctl [--name NAME] [--dir DIR] [--gadget] COMMAND...\n"
                  "\n"
                  "run   serves an emulated keyboard at DIR/NAME.sock until SIGINT or SIGTERM\n"
                  "      (0x6001 a mouse on its cable, 0x6002 the mouse through its receiver, 0x1630 the headset,\n"
@@ -34,6 +35,10 @@ void PrintUsage(FILE* out) {
                  "\n"
                  "NAME defaults to %s; DIR to $ZORV_HID_EMULATOR_DIR, else $XDG_RUNTIME_DIR/zorv-hid,\n"
                  "else /tmp/zorv-hid-<uid>. --state keeps the keyboard's memory in FILE across runs.\n"
+                 "--gadget serves the product as a USB HID gadget (configfs, usb_f_hid) on a free USB device\n"
+                 "controller, e.g. dummy_hcd's, as well: the host sees it through usbhid and hidraw. Unplug and\n"
+                 "replug unbind and bind the gadget. Its socket then lives in DIR/gadget unless --dir is given\n"
+                 "(give ctl --gadget too).\n"
                  "--soak makes the keyboard misbehave at random for SECONDS (no reply, wrong code, status\n"
                  "0xFF/0xFE, slow replies, unplug mid-command, garbage reports), each fault followed by a\n"
                  "spell of good behaviour; then it behaves and prints a line \"soak: ...\" with the figures.\n"
@@ -54,6 +59,7 @@ struct CommonOptions {
     std::string state;
     std::string soak;
     std::string seed;
+    bool gadget = false;
 };
 
 // Takes the leading --options; the rest (ctl's command) stays in rest.
@@ -63,6 +69,10 @@ bool ParseOptions(const std::vector<std::string>& args, bool forRun, CommonOptio
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string* target = nullptr;
+        if (arg == "--gadget") {
+            options.gadget = true;
+            continue;
+        }
         if (arg == "--name") target = &options.name;
         else if (arg == "--dir") target = &options.dir;
         else if (forRun && arg == "--product") target = &options.product;
@@ -80,6 +90,9 @@ bool ParseOptions(const std::vector<std::string>& args, bool forRun, CommonOptio
         *target = args[++i];
     }
     rest.assign(args.begin() + static_cast<long>(i), args.end());
+    // A gadget's socket stays out of the folder the manager watches, or it would see the product
+    // twice: once on USB and once on its socket.
+    if (options.gadget && options.dir.empty()) options.dir = DefaultEmulatorDir() + "/gadget";
     if (!IsValidEmulatorName(options.name)) {
         error = "invalid name \"" + options.name + "\" (letters, digits, '.', '_', '-')";
         return false;
@@ -103,8 +116,15 @@ int RunMouse(const CommonOptions& common, uint16_t productId, const sigset_t& st
     std::printf("%s (%04x:%04x) plugged in at %s\n", MouseProductName(productId), kZorvVendorId, productId,
                 mouse.SocketPath().c_str());
     std::fflush(stdout);
+    std::unique_ptr<GadgetBridge> bridge;
+    if (common.gadget && !(bridge = PlugInGadget(mouse.SocketPath(), common.name, GadgetFiller::Mouse, error))) {
+        std::fprintf(stderr, "zorv-emulator: %s\n", error.c_str());
+        mouse.Stop();
+        return kExitFailed;
+    }
     while (sigwaitinfo(&stopSignals, nullptr) < 0) {
     }
+    bridge.reset();
     mouse.Stop();
     std::printf("stopped\n");
     return kExitOk;
@@ -123,7 +143,7 @@ int Run(const std::vector<std::string>& args) {
     // The headset (0x1630) and the mouse pad (0x6110).
     if (const AccessoryModel* accessory = AccessoryOfProductOption(common.product)) {
         if (!common.state.empty() || !common.soak.empty()) return BadArguments("--state and --soak are for the keyboards");
-        return RunAccessory(*accessory, common.name, common.dir);
+        return RunAccessory(*accessory, common.name, common.dir, common.gadget);
     }
     if (!common.product.empty()) {
         auto id = ParseNumber(common.product);
@@ -177,6 +197,14 @@ int Run(const std::vector<std::string>& args) {
                 kZorvVendorId, options.productId, keyboard.SocketPath().c_str(), control.Path().c_str());
     std::fflush(stdout);
 
+    std::unique_ptr<GadgetBridge> bridge;
+    if (common.gadget && !(bridge = PlugInGadget(keyboard.SocketPath(), common.name, GadgetFiller::Keyboard, error))) {
+        std::fprintf(stderr, "zorv-emulator: %s\n", error.c_str());
+        control.Stop();
+        keyboard.Stop();
+        return kExitFailed;
+    }
+
     std::unique_ptr<SoakDriver> soakDriver;
     if (soak) {
         soakDriver = std::make_unique<SoakDriver>(keyboard, *soak);
@@ -199,6 +227,7 @@ int Run(const std::vector<std::string>& args) {
     }
     if (soakDriver) soakDriver->Stop();
     reportSoak();
+    bridge.reset();
     control.Stop();
     keyboard.Stop();
     std::printf("stopped\n");
