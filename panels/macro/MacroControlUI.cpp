@@ -221,10 +221,10 @@ void CMacroControlUI::InsertEventRow(int index, const Json::Value& event) {
     name->SetAttribute("endellipsis", "true");
     name->SetResourceText(true);
     auto* action = new CLabelUI;
-    action->SetAttribute("width", "64");
+    action->SetAttribute("width", "72");
     auto* delay = new CEditUI;
     delay->SetName("macro_delay");
-    delay->SetAttribute("width", "64");
+    delay->SetAttribute("width", "120");
     delay->SetAttribute("height", "25");
     delay->SetAttribute("padding", "0,2,4,0");
     delay->SetAttribute("bkcolor", "#FF444444");
