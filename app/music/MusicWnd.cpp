@@ -184,8 +184,10 @@ int ShowMusicWindow(HWND mainWindow, int dpi, AudioLightInfo& info) {
     if (g_musicWindow && IsWindow(g_musicWindow)) return 0;
     auto* window = new CMusicWnd();
     window->SetAudioLightInfo(info);
-    g_musicWindow = window->Create(mainWindow, CMusicWnd::Title(), WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kMusicWndWidth,
+    // Created under the name other programs have always known it by; the window manager shows the title.
+    g_musicWindow = window->Create(mainWindow, "  ", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kMusicWndWidth,
                                    kMusicWndHeight);
+    if (QWidget* host = window->GetHostWidget()) host->setWindowTitle(QString::fromStdString(CMusicWnd::Title()));
     window->SetDPI(dpi);
     window->ResizeClient(window->GetPaintManager()->GetDPIObj()->Scale(kMusicWndWidth),
                          window->GetPaintManager()->GetDPIObj()->Scale(kMusicWndHeight));

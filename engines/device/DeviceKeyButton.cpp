@@ -114,6 +114,13 @@ void CDeviceKeyButtonUI::SetText(const std::string& text) {
     Repaint();
 }
 
+void CDeviceKeyButtonUI::SetShortText(const std::string& text) {
+    if (text == shortText_) return;
+    shortText_ = text;
+    faceDirty_ = true;
+    Repaint();
+}
+
 void CDeviceKeyButtonUI::ReloadText() {
     CControlUI::ReloadText();
     faceDirty_ = true;
@@ -314,14 +321,15 @@ void CDeviceKeyButtonUI::RenderFace(QSizeF size, qreal ratio, qreal radius) {
         const qreal dot = Scale(5);
         painter.drawEllipse(QRectF(area.right() - dot - Scale(1), area.top() + Scale(1), dot, dot));
     }
+    faceLegend_.clear();
     if (faceText_.empty()) return;
     painter.setPen(faceEnabled_ ? QColor(0xE6, 0xE8, 0xEE) : QColor(0x70, 0x74, 0x80));
-    const QRectF room = area.adjusted(Scale(1), 0, -Scale(1), 0);
-    // Long names shrink to fit the cap instead of being cut off.
+    // A legend is never drawn smaller than can be read: a label too long for the cap gives way to
+    // its short legend instead of shrinking.
     QFont font = faceFont_;
-    const QString label = ToQ(faceText_);
-    for (int step = 0; step < 6 && QFontMetricsF(font).horizontalAdvance(label) > room.width(); ++step)
-        font.setPixelSize(std::max(6, font.pixelSize() * 85 / 100));
+    if (font.pixelSize() < Scale(kSmallestLegendPx)) font.setPixelSize(Scale(kSmallestLegendPx));
+    const bool labelFits = QFontMetricsF(font).horizontalAdvance(ToQ(faceText_)) <= area.width();
+    faceLegend_ = labelFits || shortText_.empty() ? faceText_ : shortText_;
     painter.setFont(font);
-    painter.drawText(room, Qt::AlignCenter, label);
+    painter.drawText(area, Qt::AlignCenter, ToQ(faceLegend_));
 }

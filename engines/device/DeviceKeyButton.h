@@ -16,6 +16,8 @@
 class CDeviceKeyButtonUI : public DuiLib::CControlUI, public IKeyCap {
 public:
     static constexpr const char* kClassName = "DeviceKeyButton";
+    // The smallest legend drawn, in pixels at 96 DPI.
+    static constexpr int kSmallestLegendPx = 11;
 
     std::string GetClass() const override;
     void* GetInterface(const std::string& name) override;
@@ -39,6 +41,12 @@ public:
     IKeyPicture* Picture() const;
     // Shows the cap's own widget only outside a key picture (the picture takes its input then).
     void SyncWidget() override;
+
+    // A shorter legend for a cap whose label does not fit it (empty: none).
+    void SetShortText(const std::string& text);
+    const std::string& GetShortText() const { return shortText_; }
+    // What the cap showed when last drawn: its label, or the short legend when the label did not fit.
+    const std::string& ShownLegend() const { return faceLegend_; }
 
     void SetVisible(bool visible = true) override;
     void SetText(const std::string& text) override;
@@ -87,6 +95,8 @@ private:
     QSizeF faceSize_;
     qreal faceRatio_ = 0;
     std::string faceText_;
+    std::string shortText_;
+    std::string faceLegend_;
     bool faceEnabled_ = true;
     bool faceKeyLayer_ = false;
     // Set by whatever changes the label, its font or its state; the face is drawn again then.

@@ -2,6 +2,7 @@
 // A container that draws the key caps inside it in its own paint pass: the caps stay controls for
 // names, hit-testing, selection, labels and tooltips, but one pass paints every cap of a frame.
 #include <QPoint>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -16,6 +17,10 @@ public:
     virtual void CapChanged(DuiLib::CControlUI* cap) = 0;
     // The colour around the caps (0xAARRGGBB; 0 when the picture has no plain one).
     virtual unsigned long BackdropColour() const = 0;
+    // The caps the user selected on the picture (by dragging over them), in tree order.
+    virtual std::vector<DuiLib::CControlUI*> GetSelectedKeys() = 0;
+    // Ends that selection.
+    virtual void ClearSelection() = 0;
 };
 
 // What a picture asks of each cap in it.

@@ -1,4 +1,10 @@
-// Custom per-key colours (effect 20): kept per group in the profile, written as one frame.
+// Custom per-key colours (effect 20): kept per group in the profile, written as one frame; the
+// keys to colour are clicked or selected on the page's picture.
+#include <algorithm>
+
+#include "engines/device/DeviceKeyButton.h"
+#include "engines/device/KeyPicture.h"
+#include "engines/keyboard/KeySelectionGuard.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 
 namespace {
@@ -60,22 +66,73 @@ void CTorvanelKeyboardDevice::FillCustomColours(bool on) {
                                   : LightRecord{};
     for (size_t i = 0; i < kPoints; ++i) renderer_->SetLightValue(static_cast<int>(i), record.Pack());
     WriteCustomColours();
+    StoreCustomColours();
+}
+
+int CTorvanelKeyboardDevice::CustomColourGroup() const {
+    // Without any named set to choose from, the colours still belong to the set the keyboard
+    // shows; dropping them would let the next apply load black over what the user painted.
     ILightingPanel* panel = LightingPanel();
-    if (panel && panel->SelectedCustomGroup() >= 0) {
-        profile_.SetCustomLightColors(FrameColours(*renderer_), panel->SelectedCustomGroup());
-        SaveProfile();
-    }
+    const int chosen = panel ? panel->SelectedCustomGroup() : -1;
+    return chosen >= 0 ? chosen : renderer_->StateByte(kStateCustomGroup);
+}
+
+void CTorvanelKeyboardDevice::StoreCustomColours() {
+    profile_.SetCustomLightColors(FrameColours(*renderer_), CustomColourGroup());
+    SaveProfile();
+}
+
+int CTorvanelKeyboardDevice::KeyOfLight(int light) const {
+    if (light < 0 || light == kNoKeyPosition) return -1;
+    for (const auto& [key, keyLight] : KeyToLight())
+        if (keyLight == light) return key;
+    return -1;
 }
 
 void CTorvanelKeyboardDevice::PaintCustomKey(int lightIndex) {
-    if (renderer_->StateByte(kStateEffect) != kCustomEffect) return;
-    renderer_->SetLightValue(lightIndex, LightRecord{renderer_->StateByte(kStateRed), renderer_->StateByte(kStateGreen),
-                                                     renderer_->StateByte(kStateBlue), 255}
-                                             .Pack());
-    ILightingPanel* panel = LightingPanel();
-    if (panel && panel->SelectedCustomGroup() >= 0) {
-        profile_.SetCustomLightColors(FrameColours(*renderer_), panel->SelectedCustomGroup());
-        SaveProfile();
-    }
+    // A key without a light comes as its own number.
+    const int key = KeyOfLight(lightIndex);
+    PaintCustomKeys({key >= 0 ? key : lightIndex});
+}
+
+void CTorvanelKeyboardDevice::PaintCustomKeys(const std::vector<int>& keys) {
+    if (renderer_->StateByte(kStateEffect) != kCustomEffect || keys.empty()) return;
+    const uint32_t colour = LightRecord{renderer_->StateByte(kStateRed), renderer_->StateByte(kStateGreen),
+                                        renderer_->StateByte(kStateBlue), 255}
+                                .Pack();
+    for (int key : keys) renderer_->SetLightValue(key, colour);
+    StoreCustomColours();
     if (!ThroughReceiver()) WriteCustomColours();
+}
+
+IKeyPicture* CTorvanelKeyboardDevice::Picture() const {
+    return selectPanel_ ? static_cast<IKeyPicture*>(selectPanel_->GetInterface(IKeyPicture::kInterfaceName)) : nullptr;
+}
+
+std::vector<int> CTorvanelKeyboardDevice::SelectedKeys() const {
+    std::vector<int> keys;
+    IKeyPicture* picture = Picture();
+    if (!picture) return keys;
+    const std::vector<DuiLib::CControlUI*> selected = picture->GetSelectedKeys();
+    for (int key = 0; key < KeyCount(); ++key) {
+        const DuiLib::CControlUI* button = KeyButton(key);
+        if (button && std::find(selected.begin(), selected.end(), button) != selected.end()) keys.push_back(key);
+    }
+    return keys;
+}
+
+void CTorvanelKeyboardDevice::ClearKeySelection() {
+    if (IKeyPicture* picture = Picture()) picture->ClearSelection();
+}
+
+void CTorvanelKeyboardDevice::WatchKeySelection() {
+    if (!selectPanel_ || !Picture()) return;
+    auto keyAt = [this](DuiLib::POINT pt) {
+        for (int key = 0; key < KeyCount(); ++key) {
+            const CDeviceKeyButtonUI* button = KeyButton(key);
+            if (button && button->IsVisible() && button->GetPos().Contains(pt)) return true;
+        }
+        return false;
+    };
+    selectionGuard_ = std::make_unique<CKeySelectionGuard>(selectPanel_, keyAt, [this] { ClearKeySelection(); });
 }

@@ -4,6 +4,7 @@
 #include "toolkit/ControlFactory.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/device/KeyCodeTables.h"
+#include "engines/keyboard/KeySelectionGuard.h"
 #include "store/LightingFiles.h"
 
 namespace {
@@ -24,6 +25,7 @@ CTorvanelKeyboardDevice::CTorvanelKeyboardDevice() : CTorvanelUSBDevice(MakeRend
 }
 
 CTorvanelKeyboardDevice::~CTorvanelKeyboardDevice() {
+    selectionGuard_.reset();
     StopListeners();
     keyboardRenderer_->StopLightingThread();
 }
@@ -65,6 +67,8 @@ int CTorvanelKeyboardDevice::CheckReceiverLink() {
 }
 
 int CTorvanelKeyboardDevice::LoadProfile() {
+    // Keys chosen under another profile are not what the user sees in this one.
+    ClearKeySelection();
     SetSavePaths();
     profile_.LoadSection(profile_.GetProfilePath());
     keyList_ = profile_.GetKeyList();
@@ -74,6 +78,7 @@ int CTorvanelKeyboardDevice::LoadProfile() {
 }
 
 void CTorvanelKeyboardDevice::RestoreDefaults() {
+    ClearKeySelection();
     profile_.LoadSection(DefaultProfilePath());
     keyList_ = profile_.GetKeyList();
     ApplyLighting();
@@ -157,6 +162,8 @@ void CTorvanelKeyboardDevice::SetSystemStages(const std::array<uint32_t, 4>& wor
 }
 
 void CTorvanelKeyboardDevice::ShowFunctionPage(int page) {
+    // A selection belongs to the tab it was made on.
+    ClearKeySelection();
     CTorvanelUSBDevice::ShowFunctionPage(page);
     if (page != 1 && page != 2) return;
     for (int key : kFixedKeys) {

@@ -15,6 +15,13 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string CTorvanelKeyboardDevice::ShortLegend(const std::string& nameKey) {
+    // Names too long for a small cap have a short form under the name's key plus this suffix.
+    const std::string key = nameKey + "_short";
+    const std::string text = Localised(key);
+    return text == key ? std::string{} : text;
+}
+
 std::string CTorvanelKeyboardDevice::LabelForCode(const KeyAssignment& code) const {
     return AssignmentNameKey(code, macroNames_);
 }
@@ -28,10 +35,15 @@ void CTorvanelKeyboardDevice::RefreshKeyLabels() {
         const KeyAssignment& code = keyList_[i].assignment;
         const std::string label = AssignmentNameIsText(code, labelKey) ? labelKey : Localised(labelKey);
         std::string own;
+        std::string ownShort;
         if (i < kFactoryKeyRows) {
-            if (const char* key = FindCodeName(kKeyboardCodeTable, kFactoryKeyTable[i], true, true, true)) own = Localised(key);
+            if (const char* key = FindCodeName(kKeyboardCodeTable, kFactoryKeyTable[i], true, true, true)) {
+                own = Localised(key);
+                ownShort = ShortLegend(key);
+            }
         }
         button->SetText(own);
+        button->SetShortText(ownShort);
         button->SetKeyLayerVisible(!SameIgnoringCase(own, label));
         button->SetToolTip(Localised("Key_Set") + label);
     }

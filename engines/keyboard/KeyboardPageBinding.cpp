@@ -21,6 +21,7 @@ void CTorvanelKeyboardDevice::BindPage() {
         return;
     }
     BindKeyButtons(kKeyPicture, true, true);
+    WatchKeySelection();
     BindSharedPanels();
     // The key panel stays hidden until a key is chosen.
     if (keyPanelControl_) keyPanelControl_->SetVisible(false);

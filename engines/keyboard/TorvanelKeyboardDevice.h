@@ -23,6 +23,9 @@
 #include "platform/WorkerThread.h"
 #include "store/KeyboardProfiledata.h"
 
+class CKeySelectionGuard;
+class IKeyPicture;
+
 inline constexpr uint8_t kNoKeyPosition = 255;
 inline constexpr size_t kLightParamsBytes = 28;
 inline constexpr uint32_t kProfileRecordStride = 25;
@@ -76,7 +79,16 @@ public:
     void LoadCustomColours();
     void FillCustomColours(bool on);
     void ReloadCustomColours();
+    // A click on one key of the lighting tab, which arrives as the key's light index.
     void PaintCustomKey(int lightIndex);
+    // Effect 20 only: the keys (page key numbers, the frame's order) take the light state's colour;
+    // the colours are kept with the custom set and written to the keyboard.
+    void PaintCustomKeys(const std::vector<int>& keys);
+    // The keys selected on the page's picture, as key numbers in ascending order.
+    std::vector<int> SelectedKeys() const;
+    void ClearKeySelection();
+    // The key whose light is at this index, or -1 when none has it.
+    int KeyOfLight(int light) const;
     // Effect 20 only: the custom colour frame to the device. 1 sent, 0 not effect 20 or failed.
     int WriteCustomColours();
 
@@ -128,8 +140,16 @@ private:
     std::vector<int> MacroListOf(const std::vector<KeyListEntry>& keys, size_t librarySize) const;
     // Localised text of a key through the page's hidden "text_test" (KeyboardPageBinding.cpp).
     std::string Localised(const std::string& key);
+    // The short legend of a key name for caps too small for the name, "" when it has none.
+    std::string ShortLegend(const std::string& nameKey);
     void RefreshRepeatControls();
     void SetOptionSelected(const std::string& name, bool selected);
+    // Per-key lighting (KeyboardCustomColours.cpp): the picture's selection and the custom set the
+    // colours are kept in (the panel's choice, else the light state's).
+    IKeyPicture* Picture() const;
+    int CustomColourGroup() const;
+    void StoreCustomColours();
+    void WatchKeySelection();
     // Event listeners (KeyboardEventListeners.cpp).
     EventListener& ListenerOf(int kind) { return kind == kKindKeyboardViaReceiver ? listeners_[1] : listeners_[0]; }
     // The listener takes the record's report length and data list when it starts: a stop closes the
@@ -147,6 +167,7 @@ private:
     KeyboardSystemStages systemStages_;
     std::array<EventListener, 2> listeners_;
     CUiThreadQueue uiQueue_;
+    std::unique_ptr<CKeySelectionGuard> selectionGuard_;
 };
 
 // Registers the page's control classes ("TorvanelKeyboardDevice", "DeviceKeyButton") with the

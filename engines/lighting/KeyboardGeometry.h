@@ -67,14 +67,35 @@ constexpr std::array<bool, 256> Membership(const PointList& list) {
     return member;
 }
 
-// Calls visit(column, row, point) for every non-empty cell, column by column.
+// The row of international keys under the space bar lies outside the six rows of the grids: each
+// key takes the column of the key above it in the shift row and counts as the bottom row.
+struct ExtraRowKey {
+    uint8_t point;
+    uint8_t above;
+};
+inline constexpr std::array<ExtraRowKey, 8> kExtraRow{{
+    {79, 84}, {80, 85}, {81, 87}, {82, 88}, {83, 90}, {100, 92}, {101, 94}, {103, 95},
+}};
+
+// Calls visit(column, row, point) for every non-empty cell of the grid, column by column.
 template <typename Visit>
-void ForEachCell(const ColumnGrid& grid, Visit visit) {
+void ForEachGridCell(const ColumnGrid& grid, Visit visit) {
     for (size_t c = 0; c < kMapColumns; ++c) {
         for (size_t r = 0; r < kMapRows; ++r) {
             if (grid[c][r] < kNoPoint) visit(c, r, grid[c][r]);
         }
     }
+}
+
+// As ForEachGridCell, and each key of the extra row right after the key above it, with that key's
+// column: the effects that sweep the whole keyboard reach the extra row too.
+template <typename Visit>
+void ForEachCell(const ColumnGrid& grid, Visit visit) {
+    ForEachGridCell(grid, [&](size_t c, size_t r, uint8_t point) {
+        visit(c, r, point);
+        for (const ExtraRowKey& key : kExtraRow)
+            if (point == key.above) visit(c, kMapRows - 1, key.point);
+    });
 }
 
 // Calls visit(point) for every entry of a point list that is not empty, in list order.

@@ -6,7 +6,6 @@
 #include "engines/lighting/LightingTables.h"
 
 using namespace lighting;
-using geometry::ForEachCell;
 
 namespace {
 
@@ -151,7 +150,8 @@ void CKeyboardLightRenderer::RenderMusic() {
             for (uint8_t entry : row)
                 if (const uint8_t p = FindKeyByLight(entry); p < kNoPoint) drawn[p] = true;
     } else {
-        ForEachCell(kColumnMap, [&](size_t, size_t, uint8_t point) { drawn[point] = true; });
+        // The styles draw the grid's columns only, so the extra row shows the background.
+        geometry::ForEachGridCell(kColumnMap, [&](size_t, size_t, uint8_t point) { drawn[point] = true; });
     }
     const MusicColours colours = AudioColours();
     for (size_t p = 0; p < kPoints; ++p)

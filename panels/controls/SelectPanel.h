@@ -40,8 +40,8 @@ public:
     bool IsKeySelected(const CControlUI* key) const;
     void SetKeySelected(CControlUI* key, bool selected);
     // The selected key buttons in tree order.
-    std::vector<CControlUI*> GetSelectedKeys();
-    void ClearSelection();
+    std::vector<CControlUI*> GetSelectedKeys() override;
+    void ClearSelection() override;
 
     void DoEvent(TEventUI& event) override;
     void DoPaint(QPainter& painter, const RECT& rcPaint) override;

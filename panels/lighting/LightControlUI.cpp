@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kEffectCombo = "light_combo_modeSelect";
 constexpr const char* kCustomSetCombo = "light_combo_custommodeSelect";
+constexpr const char* kNoCustomSetNote = "light_custom_none_label";
 constexpr const char* kSubModeCombo = "light_combo_ZZCCmodeSelect";
 constexpr const char* kAudioModeCombo = "light_combo_audiomodeSelect";
 constexpr const char* kBrightnessSlider = "deng_light_slider";
@@ -340,6 +341,16 @@ void CLightControlUI::SetEffectLists(const std::vector<std::string>& effectNames
     FillCombo(kSubModeCombo, areaEffectNames, nullptr, true);
     // Custom set names are the user's own, not language keys.
     FillCombo(kCustomSetCombo, customLightNames, nullptr, false);
+    ShowCustomSetsAvailable(!customLightNames.empty());
+}
+
+void CLightControlUI::ShowCustomSetsAvailable(bool any) {
+    // An empty list would open nothing: a note says why there is nothing to choose.
+    if (CControlUI* combo = Control(kCustomSetCombo)) {
+        combo->SetEnabled(any);
+        combo->SetVisible(any);
+    }
+    if (CControlUI* note = Control(kNoCustomSetNote)) note->SetVisible(!any);
 }
 
 void CLightControlUI::ShowLightState(const std::array<uint32_t, 4>& words) {

@@ -128,6 +128,8 @@ private:
     void SetGroupEnabled(uint32_t groups, bool enabled);
     void SetGroupVisible(uint32_t groups, bool visible);
     void ShowAudioColour(DuiLib::DWORD argb);
+    // The custom set combo, or a note in its place when the user has no sets.
+    void ShowCustomSetsAvailable(bool any);
     void Fail(const char* text);
 
     int panelKind_ = -1;

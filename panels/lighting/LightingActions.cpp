@@ -52,6 +52,11 @@ CTorvanelKeyboardDevice* WiredKeyboard(Context& c) {
     return dynamic_cast<CTorvanelKeyboardDevice*>(&c.engine);
 }
 
+// In per-key lighting a chosen colour goes to the keys selected on the page's picture.
+void PaintSelectedKeys(Context& c) {
+    if (auto* keyboard = dynamic_cast<CTorvanelKeyboardDevice*>(&c.engine)) keyboard->PaintCustomKeys(keyboard->SelectedKeys());
+}
+
 // ---- lighting state -------------------------------------------------------------------------
 
 void OnEffect(Context& c) {
@@ -88,6 +93,7 @@ void OnPalette(Context& c) {
     const DWORD argb = c.panel.GetPaletteColour();
     c.panel.ShowChosenColour(argb);
     ApplyLightChange(c, true, [&](StateBytes& b) { SetColour(b, argb); });
+    PaintSelectedKeys(c);
 }
 
 void OnSwatch(Context& c) {
@@ -95,6 +101,7 @@ void OnSwatch(Context& c) {
     if (argb == 0) return;  // no such swatch
     c.panel.ShowChosenColour(argb);
     ApplyLightChange(c, false, [&](StateBytes& b) { SetColour(b, argb); });
+    PaintSelectedKeys(c);
 }
 
 void OnColourEdit(Context& c) {
@@ -107,6 +114,7 @@ void OnColourEdit(Context& c) {
     c.panel.SetPaletteColour(argb);
     c.panel.SetSevenColour(false);
     ApplyLightChange(c, true, [&](StateBytes& b) { SetColour(b, argb); });
+    PaintSelectedKeys(c);
 }
 
 void OnSubMode(Context& c) {

@@ -115,6 +115,34 @@ private:
     std::string savedRuntimeDir_;
 };
 
+// What the owner of a sink or source sees of it: its volume, its mute and the modules that hang on
+// it (filters, loopbacks: a module naming it as master, source or sink). A program that leaves a
+// device alone leaves this as it was.
+struct DeviceLook {
+    std::string volume;
+    std::string mute;
+    std::vector<std::string> attached;
+
+    bool operator==(const DeviceLook&) const = default;
+    std::string Describe() const {
+        std::string text = volume + mute;
+        for (const std::string& module : attached) text += "attached: " + module + "\n";
+        return text;
+    }
+};
+
+inline DeviceLook LookAt(const SoundServer& server, bool source, const std::string& name) {
+    const std::string kind = source ? "source" : "sink";
+    DeviceLook look;
+    look.volume = server.Query({"pactl", "get-" + kind + "-volume", name});
+    look.mute = server.Query({"pactl", "get-" + kind + "-mute", name});
+    std::istringstream modules(server.Query({"pactl", "list", "short", "modules"}));
+    const std::regex naming(R"((^|\s)(master|source|sink)=)" + name + R"((\.monitor)?(\s|$))");
+    for (std::string line; std::getline(modules, line);)
+        if (std::regex_search(line, naming)) look.attached.push_back(line);
+    return look;
+}
+
 // The percentages of a sound tool's volume line ("front-left: 24248 /  37% / ..."), in order.
 inline std::vector<int> Percents(const std::string& text) {
     std::vector<int> percents;

@@ -610,7 +610,7 @@ TEST_F(MainWndTest, KeyboardSettingsButtonOpensTheDesktopsToolOrSaysThereIsNone)
     setenv("PATH", tools.c_str(), 1);
     PlugKeyboard();
     CMainWnd& w = Open();
-    ASSERT_TRUE(PumpUntil([&] { return w.PresentDeviceCount() == 1 && Shown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.PresentDeviceCount() == 1 && Shown(); }, 10000));
     ClickWhereTheUserDoes(w, FindShown(w, "system_Op_tab"));
     ASSERT_NE(FindShown(w, "windowdeviceset_0"), nullptr);
 

@@ -8,8 +8,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "app/devicelist/DeviceList.h"
 #include "device/registry/ModelRegistry.h"
@@ -154,6 +158,72 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return server_.Query(argv);
     }
+    std::string LoadModule(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"load-module"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string index = Pactl(argv);
+        return index.substr(0, index.find('\n'));
+    }
+    // The server's filter of a plugin ("mbeq", "pitchScale") as "label master controls", empty
+    // when there is none; the owner's process id is left out, so two runs compare equal.
+    std::string Filter(const std::string& label) const {
+        std::istringstream modules(Pactl({"list", "short", "modules"}));
+        for (std::string line; std::getline(modules, line);)
+            if (Field(line, "label") == label) return label + " " + Field(line, "master") + " " + Field(line, "control");
+        return {};
+    }
+    // The loopback that lets the user hear the microphone, as "source sink"; empty when there is none.
+    std::string Monitoring() const {
+        std::istringstream modules(Pactl({"list", "short", "modules"}));
+        for (std::string line; std::getline(modules, line);)
+            if (line.find("\tmodule-loopback\t") != std::string::npos && Field(line, "sink") != "zorv_voice_filter")
+                return Field(line, "source") + " " + Field(line, "sink");
+        return {};
+    }
+    static std::string Field(const std::string& arguments, const std::string& key) {
+        std::smatch match;
+        const std::regex field("(^|\\s)" + key + "=(\\S+)");
+        return std::regex_search(arguments, match, field) ? match[2].str() : std::string();
+    }
+    static bool FilterPluginsInstalled() {
+        for (const char* folder : {"/usr/lib/ladspa", "/usr/lib/x86_64-linux-gnu/ladspa"})
+            if (std::filesystem::exists(std::filesystem::path(folder) / "mbeq_1197.so") &&
+                std::filesystem::exists(std::filesystem::path(folder) / "pitch_scale_1193.so"))
+                return true;
+        return false;
+    }
+
+    // The computer's own output and microphone, which the headset's settings never reach.
+    struct BuiltInLook {
+        testsupport::DeviceLook speakers;
+        testsupport::DeviceLook microphone;
+        bool operator==(const BuiltInLook&) const = default;
+    };
+    BuiltInLook LookAtBuiltIn() const {
+        return {testsupport::LookAt(server_, false, "zorv_speakers"), testsupport::LookAt(server_, true, "zorv_webcam_mic")};
+    }
+    void ExpectBuiltInUntouched(const BuiltInLook& before, const char* when) const {
+        const BuiltInLook now = LookAtBuiltIn();
+        EXPECT_TRUE(now == before) << when << ":\n" << now.speakers.Describe() << now.microphone.Describe() << "before:\n"
+                               << before.speakers.Describe() << before.microphone.Describe();
+        EXPECT_TRUE(now.speakers.attached.empty() && now.microphone.attached.empty()) << when;
+    }
+    static std::vector<std::string> BuiltInModules() {
+        return {"module-null-sink sink_name=zorv_speakers", "module-null-sink sink_name=zorv_webcam_bus",
+                "module-remap-source master=zorv_webcam_bus.monitor source_name=zorv_webcam_mic"};
+    }
+    // Levels and a mute that are nobody's defaults, so a change by us would show.
+    void SetBuiltInLevels() {
+        server_.Tool({"pactl", "set-default-source", "zorv_webcam_mic"});
+        server_.Tool({"pactl", "set-source-volume", "zorv_webcam_mic", "20%"});
+        server_.Tool({"pactl", "set-sink-volume", "zorv_speakers", "45%"});
+        server_.Tool({"pactl", "set-sink-mute", "zorv_speakers", "1"});
+    }
+    bool Selected(CTorvanelHS6533Device& engine, const std::string& name) const {
+        DuiLib::CControlUI* control = engine.FindSubControl(name);
+        auto* option = control ? static_cast<DuiLib::COptionUI*>(control->GetInterface("Option")) : nullptr;
+        return option && option->IsSelected();
+    }
 
     // Whether all of a control is inside the window and its panel.
     void ExpectInView(DuiLib::CControlUI* control, DuiLib::CControlUI* panel) {
@@ -260,27 +330,19 @@ TEST_F(HeadsetSettingRefusedTest, SurroundTabShowsItsOwnPanelWhichSaysSurroundIs
 class HeadsetSoundCardLaterTest : public HeadsetSoundServerTest {
 protected:
     void SetUp() override {
-        StartServer({"module-null-sink sink_name=zorv_speakers", "module-null-sink sink_name=zorv_webcam_bus",
-                     "module-remap-source master=zorv_webcam_bus.monitor source_name=zorv_webcam_mic"},
-                    "zorv_speakers", true);
-        if (serverError_.empty()) {
-            server_.Tool({"pactl", "set-default-source", "zorv_webcam_mic"});
-            server_.Tool({"pactl", "set-source-volume", "zorv_webcam_mic", "20%"});
-        }
+        StartServer(BuiltInModules(), "zorv_speakers", true);
+        if (serverError_.empty()) SetBuiltInLevels();
         HeadsetSoundServerTest::SetUp();
-    }
-    std::string LoadModule(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"load-module"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::string index = Pactl(argv);
-        return index.substr(0, index.find('\n'));
     }
 };
 
 TEST_F(HeadsetSoundCardLaterTest, SoundCardComesLaterAndGoesAndOnlyItTakesTheHeadsetsSettings) {
     if (!serverError_.empty()) GTEST_SKIP() << serverError_;
+    const BuiltInLook builtIn = LookAtBuiltIn();
     CTorvanelHS6533Device* engine = PlugOpenAndConnect();
     ASSERT_NE(engine, nullptr) << "the headset's page did not connect";
+    QElapsedTimer sinceBound;  // the HID interface is bound (the page connected) at the latest now
+    sinceBound.start();
     ShowTab(*engine, "6533_voice_Op_tab");
     DuiLib::CControlUI* notice = engine->FindSubControl("6533_audio_notice");
     ASSERT_NE(notice, nullptr);
@@ -288,24 +350,43 @@ TEST_F(HeadsetSoundCardLaterTest, SoundCardComesLaterAndGoesAndOnlyItTakesTheHea
     EXPECT_TRUE(Shows(notice, kAudioNoCardKey)) << notice->GetText();
     Screenshot("journey_headset_no_sound_card");
 
-    // The microphone slider does not reach the computer's own microphone.
+    // Neither the microphone slider nor an equaliser preset nor the voice changer reaches the
+    // computer's own devices; the choices are kept for the headset.
     DuiLib::CControlUI* micSlider = engine->FindSubControl("6533_MicIn_slider");
     Click(micSlider);
+    Click(engine->FindSubControl("6533_eq_option_4"));
+    ShowTab(*engine, "magic_Op_tab");
+    Click(engine->FindSubControl("magic_enable_option"));
+    Click(engine->FindSubControl("magic_option_2"));
     Pump(300);
+    EXPECT_EQ(engine->AudioState().EqType, 4);
+    EXPECT_EQ(engine->AudioState().MagicEnable, 1);
+    EXPECT_EQ(engine->AudioState().MagicType, 2);
     EXPECT_EQ(testsupport::Percents(Pactl({"get-source-volume", "zorv_webcam_mic"})), (std::vector<int>{20, 20}));
+    ExpectBuiltInUntouched(builtIn, "settings chosen while the sound card is missing");
+    ShowTab(*engine, "6533_voice_Op_tab");
 
-    // The sound card arrives: the page binds to it, puts the profile's settings on it and says
-    // nothing is missing any more; the slider now sets the headset's microphone.
+    // The sound card arrives 3 s after the HID interface was bound: the page binds to it, puts
+    // the profile's settings on it and says nothing is missing any more; the slider now sets the
+    // headset's microphone.
+    Pump(std::max<int>(0, 3000 - static_cast<int>(sinceBound.elapsed())));
     const std::string ids = kHeadsetIds;
     ASSERT_FALSE(LoadModule({"module-null-sink", "sink_name=zorv_headset", "sink_properties='" + ids + "'"}).empty());
     const std::string mic = LoadModule({"module-remap-source", "master=zorv_headset.monitor",
                                         "source_name=zorv_headset_mic", "source_properties='" + ids + "'"});
     ASSERT_FALSE(mic.empty());
     EXPECT_TRUE(PumpUntil([&] { return !notice->IsVisible(); }, 5000)) << notice->GetText();
-    if (std::filesystem::exists("/usr/lib/ladspa/mbeq_1197.so") && engine->AudioState().EqType != 0) {
-        EXPECT_TRUE(PumpUntil([&] { return Pactl({"list", "short", "modules"}).find("master=zorv_headset ") != std::string::npos; }, 3000))
+    if (FilterPluginsInstalled()) {
+        // The equaliser in front of the headset's output with the preset's gains (not flat), and
+        // the voice changer fed from the headset's microphone.
+        EXPECT_TRUE(PumpUntil([&] { return Filter("mbeq").rfind("mbeq zorv_headset ", 0) == 0; }, 3000))
+            << Pactl({"list", "short", "modules"});
+        EXPECT_EQ(Filter("mbeq").find(" 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), std::string::npos) << Filter("mbeq");
+        EXPECT_FALSE(Filter("pitchScale").empty()) << Pactl({"list", "short", "modules"});
+        EXPECT_NE(Pactl({"list", "short", "modules"}).find("source=zorv_headset_mic sink=zorv_voice_filter"), std::string::npos)
             << Pactl({"list", "short", "modules"});
     }
+    ExpectBuiltInUntouched(builtIn, "the sound card bound");
     ASSERT_EQ(server_.Tool({"pactl", "set-source-volume", "zorv_headset_mic", "90%"}), 0);
     Click(micSlider);
     const int level = engine->AudioState().MicInValue;
@@ -313,12 +394,119 @@ TEST_F(HeadsetSoundCardLaterTest, SoundCardComesLaterAndGoesAndOnlyItTakesTheHea
     EXPECT_TRUE(PumpUntil([&] {
         return testsupport::Percents(Pactl({"get-source-volume", "zorv_headset_mic"})) == std::vector<int>{level, level};
     }, 3000)) << Pactl({"get-source-volume", "zorv_headset_mic"});
-    EXPECT_EQ(testsupport::Percents(Pactl({"get-source-volume", "zorv_webcam_mic"})), (std::vector<int>{20, 20}));
+    ExpectBuiltInUntouched(builtIn, "the headset's microphone set");
 
-    // Switched off again: the notice comes back.
+    // Switched off again: the notice comes back, the headset's filters go with the card, and the
+    // computer's own devices are still as they were.
     ASSERT_EQ(server_.Tool({"pactl", "unload-module", mic}), 0);
     EXPECT_TRUE(PumpUntil([&] { return notice->IsVisible(); }, 5000));
     EXPECT_TRUE(Shows(notice, kAudioNoCardKey)) << notice->GetText();
+    Pump(300);
+    ExpectBuiltInUntouched(builtIn, "the sound card gone");
+    EXPECT_FALSE(boxSeen_);
+}
+
+// The headset's output and microphone beside the computer's own, and a profile folder that outlives
+// the manager's process: the first run is a process of its own, which sets the equaliser, the
+// voice changer and monitoring and ends (the audio library takes its filters away with it); then
+// the manager starts again in this process.
+constexpr const char* kFirstRunFolder = "ZORV_HEADSET_FIRST_RUN";
+
+class HeadsetRestartTest : public HeadsetSoundServerTest {
+protected:
+    void SetUp() override {
+        if (const char* folder = getenv(kFirstRunFolder)) {
+            firstRun_ = true;  // the server is the parent's, found through the environment
+            profileHome_ = folder;
+        } else {
+            const std::string ids = kHeadsetIds;
+            std::vector<std::string> modules = BuiltInModules();
+            modules.push_back("module-null-sink sink_name=zorv_headset sink_properties='" + ids + "'");
+            modules.push_back("module-null-sink sink_name=zorv_mic_bus");
+            modules.push_back("module-remap-source master=zorv_mic_bus.monitor source_name=zorv_headset_mic "
+                              "source_properties='" + ids + "'");
+            StartServer(modules, "zorv_speakers", true);
+            if (serverError_.empty()) SetBuiltInLevels();
+            profileHome_ = folder_ / "profiles";
+        }
+        HeadsetSoundServerTest::SetUp();
+        setenv("XDG_DATA_HOME", (profileHome_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (profileHome_ / "config").c_str(), 1);
+    }
+
+    // What the first run saw on the server once its settings were applied.
+    std::filesystem::path SeenFile() const { return profileHome_ / "filters-seen.txt"; }
+
+    bool firstRun_ = false;
+    std::filesystem::path profileHome_;
+};
+
+// The first run of the restart below, started by it as a process of its own.
+TEST_F(HeadsetRestartTest, FirstRunSetsTheEqualiserAndVoiceChangerThenEnds) {
+    if (!firstRun_) GTEST_SKIP() << "the first process of RestartKeepsTheEqualiserAndVoiceChangerApplied, which starts it";
+    CTorvanelHS6533Device* engine = PlugOpenAndConnect();
+    ASSERT_NE(engine, nullptr) << "the headset's page did not connect";
+    ShowTab(*engine, "6533_voice_Op_tab");
+    Click(engine->FindSubControl("6533_eq_option_4"));
+    Click(engine->FindSubControl("6533_MicMoniter_option"));
+    ShowTab(*engine, "magic_Op_tab");
+    Click(engine->FindSubControl("magic_enable_option"));
+    Click(engine->FindSubControl("magic_option_2"));
+    ASSERT_TRUE(PumpUntil([&] { return !Filter("mbeq").empty() && !Filter("pitchScale").empty() && !Monitoring().empty(); }, 5000))
+        << Pactl({"list", "short", "modules"});
+    std::ofstream(SeenFile()) << Filter("mbeq") << "\n" << Filter("pitchScale") << "\n" << Monitoring() << "\n";
+}
+
+TEST_F(HeadsetRestartTest, RestartKeepsTheEqualiserAndVoiceChangerApplied) {
+    if (firstRun_) GTEST_SKIP() << "runs in the parent process only";
+    if (!serverError_.empty()) GTEST_SKIP() << serverError_;
+    if (!FilterPluginsInstalled()) GTEST_SKIP() << "the equaliser's and voice changer's LADSPA plugins are not installed";
+    const BuiltInLook builtIn = LookAtBuiltIn();
+
+    setenv(kFirstRunFolder, profileHome_.c_str(), 1);
+    const auto log = folder_ / "first-run.log";
+    const int status = testsupport::WaitExit(
+        testsupport::Spawn({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_brief=1",
+                            "--gtest_filter=HeadsetRestartTest.FirstRun*"}, log), 90000);
+    unsetenv(kFirstRunFolder);
+    std::ifstream seenIn(SeenFile());
+    std::string eqSeen, voiceSeen, monitoringSeen;
+    std::getline(seenIn, eqSeen);
+    std::getline(seenIn, voiceSeen);
+    std::getline(seenIn, monitoringSeen);
+    ASSERT_TRUE(status == 0 && !eqSeen.empty() && !voiceSeen.empty() && !monitoringSeen.empty())
+        << "the first run failed (" << status << "):\n" << std::ifstream(log).rdbuf();
+    // Preset 4 in front of the headset's output; voice 2 on the headset's microphone, which the
+    // headset plays back.
+    EXPECT_EQ(eqSeen.rfind("mbeq zorv_headset ", 0), 0u) << eqSeen;
+    EXPECT_EQ(voiceSeen.rfind("pitchScale ", 0), 0u) << voiceSeen;
+    EXPECT_EQ(monitoringSeen.find("zorv_speakers"), std::string::npos) << monitoringSeen;
+    EXPECT_EQ(monitoringSeen.find("zorv_webcam_mic"), std::string::npos) << monitoringSeen;
+    // That process took its filters away when it ended.
+    EXPECT_TRUE(PumpUntil([&] { return Filter("mbeq").empty() && Filter("pitchScale").empty() && Monitoring().empty(); }, 3000))
+        << Pactl({"list", "short", "modules"});
+    ExpectBuiltInUntouched(builtIn, "after the first run");
+
+    // The manager starts again: the profile's equaliser, voice changer and monitoring are on the
+    // sound server with the values they had, on the headset's own devices, and the panels say so.
+    CTorvanelHS6533Device* engine = PlugOpenAndConnect();
+    ASSERT_NE(engine, nullptr) << "the headset's page did not connect";
+    EXPECT_TRUE(PumpUntil([&] {
+        return Filter("mbeq") == eqSeen && Filter("pitchScale") == voiceSeen && Monitoring() == monitoringSeen;
+    }, 5000)) << Filter("mbeq") << " / " << eqSeen << "\n" << Filter("pitchScale") << " / " << voiceSeen << "\n"
+              << Monitoring() << " / " << monitoringSeen;
+    EXPECT_NE(Pactl({"list", "short", "modules"}).find("source=zorv_headset_mic sink=zorv_voice_filter"), std::string::npos)
+        << Pactl({"list", "short", "modules"});
+    ShowTab(*engine, "6533_voice_Op_tab");
+    EXPECT_TRUE(Selected(*engine, "6533_eq_option_4"));
+    EXPECT_TRUE(Selected(*engine, "6533_MicMoniter_option"));
+    ShowTab(*engine, "magic_Op_tab");
+    EXPECT_TRUE(Selected(*engine, "magic_enable_option"));
+    EXPECT_TRUE(Selected(*engine, "magic_option_2"));
+    EXPECT_EQ(engine->AudioState().EqType, 4);
+    EXPECT_EQ(engine->AudioState().MagicType, 2);
+    Pump(300);
+    ExpectBuiltInUntouched(builtIn, "after the restart");
     EXPECT_FALSE(boxSeen_);
 }
 

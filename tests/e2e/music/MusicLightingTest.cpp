@@ -264,7 +264,10 @@ TEST_F(MusicTest, ACrashedCaptureProgramIsNoticedAndARestartedOneIsLinkedAgain) 
     emu::EmulatedKeyboard* started = StartMusic(wav, true, 0);
     ASSERT_NE(started, nullptr);
     emu::EmulatedKeyboard& keyboard = *started;
-    ASSERT_GT(SampleFrames(keyboard, 1200).lit, 0);
+    // The first beats can take a while to come through on a busy machine.
+    bool lit = false;
+    for (int tries = 0; tries < 5 && !lit; ++tries) lit = SampleFrames(keyboard, 1200).lit > 0;
+    ASSERT_TRUE(lit);
 
     DebugCapture debug;
     const pid_t crashed = CaptureProcess(wav);

@@ -169,3 +169,36 @@ TEST(KeyboardEffectTable, RowsAndPlayerEffects) {
     EXPECT_EQ(lighting::SpeedTicks(16, 0), 4);
     EXPECT_EQ(lighting::SpeedTicks(16, 9), 0);  // levels above the row wait 0
 }
+
+// The international keys under the space bar take part in the effects that sweep the keyboard by
+// columns: each shows what the key above it in the shift row shows (and is lit in the row waves).
+TEST(KeyboardWaveEffects, TheExtraRowTakesPartLikeTheKeysAboveIt) {
+    const struct {
+        const char* name;
+        StateSpec state;
+        Render render;
+        bool byRow;
+    } effects[] = {
+        {"columns", {.effect = 1, .multi = 1}, &K::RenderWaveColumns, false},
+        {"fast columns", {.effect = 2}, &K::RenderWaveColumnsFast, false},
+        {"breath", {.effect = 5, .multi = 1}, &K::RenderBreathCycle, false},
+        {"rows", {.effect = 12}, &K::RenderWaveRows, true},
+    };
+    const struct {
+        size_t point, above;
+    } extraRow[] = {{79, 84}, {80, 85}, {81, 87}, {82, 88}, {83, 90}, {100, 92}, {101, 94}, {103, 95}};
+    for (const uint16_t product : {uint16_t(0x5062), uint16_t(0x5085)}) {
+        for (const auto& e : effects) {
+            KeyboardRig rig(product, e.state);
+            for (const auto& key : extraRow) rig.renderer.SetLightValue(int(key.point), kUntouched.Pack());
+            (rig.renderer.*e.render)();
+            for (const auto& key : extraRow) {
+                SCOPED_TRACE(std::string(e.name) + ", point " + std::to_string(key.point));
+                EXPECT_NE(rig.At(key.point), kUntouched);
+                if (!e.byRow) {
+                    EXPECT_EQ(rig.At(key.point), rig.At(key.above));
+                }
+            }
+        }
+    }
+}

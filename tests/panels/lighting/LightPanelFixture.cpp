@@ -67,7 +67,7 @@ std::string WriteLanguageFile(const std::string& language) {
     return path;
 }
 
-void FillKeyboardEffects(CLightControlUI& panel) {
+void FillKeyboardEffects(CLightControlUI& panel, const std::vector<std::string>& customSets) {
     static const char* const kNames[] = {
         "light_mode_user", "light_mode_wave", "light_mode_fast_wave", "light_mode_circle_wave",
         "light_mode_spectrum", "light_mode_breathing", "light_mode_static", "light_mode_key_glow",
@@ -83,7 +83,7 @@ void FillKeyboardEffects(CLightControlUI& panel) {
     std::vector<int> visible(names.size(), 1);
     visible[0] = visible[19] = visible[31] = 0;
     panel.SetEffectLists(names, visible, {"area_light_breathing", "area_light_static", "area_light_blink"},
-                         {"Set one", "Set two"});
+                         customSets);
 }
 
 void LightPanelTest::SetUp() {

@@ -21,8 +21,9 @@ inline constexpr const char* kPreviewLayout = "lighting/lighting-panel-preview.x
 // test folder; its path.
 std::string WriteLanguageFile(const std::string& language);
 
-// The 36 effect names of the keyboard's stock list (all visible but 0, 19 and 31).
-void FillKeyboardEffects(CLightControlUI& panel);
+// The 36 effect names of the keyboard's stock list (all visible but 0, 19 and 31), and the user's
+// custom sets.
+void FillKeyboardEffects(CLightControlUI& panel, const std::vector<std::string>& customSets = {"Set one", "Set two"});
 
 class LightPanelTest : public ::testing::Test {
 protected:

@@ -54,7 +54,8 @@ TEST(LightPanelScreenshot, EnglishAndChineseAtTwoDpis) {
     const struct {
         const char* effectLabel;
         int effect;
-    } pages[] = {{"colour", 1}, {"custom", 20}, {"music", 26}};
+        std::vector<std::string> customSets = {"Set one", "Set two"};
+    } pages[] = {{"colour", 1}, {"custom", 20}, {"custom_none_saved", 20, {}}, {"music", 26}};
     for (const char* language : {"en", "zh"}) {
         ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(WriteLanguageFile(language)));
         for (const int dpi : {96, 144}) {
@@ -65,7 +66,7 @@ TEST(LightPanelScreenshot, EnglishAndChineseAtTwoDpis) {
                     w->GetPaintManager()->GetRoot()->GetInterface(CLightControlUI::kClassName));
                 ASSERT_NE(panel, nullptr);
                 panel->SetPanelKind(1);
-                FillKeyboardEffects(*panel);
+                FillKeyboardEffects(*panel, page.customSets);
                 panel->ShowLightState(std::array<uint32_t, 4>{uint32_t(page.effect) | 3u << 8 | 2u << 16 | 1u << 24,
                                                               0xFFC20000u, 0, 0x0000u});
                 panel->SetCustomSet(0);

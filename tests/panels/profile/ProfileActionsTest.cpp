@@ -363,7 +363,7 @@ TEST_F(ProfileActions, AMacroImageBeyondTheMemoryIsReportedAndNoKeyNamesAMacro) 
     Pick(0);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_FALSE(dialogs_.asked[0].textIsKey);
-    EXPECT_EQ(dialogs_.asked[0].text, "The device did not accept the data (error 3).");
+    EXPECT_EQ(dialogs_.asked[0].text, "The macros do not fit in the keyboard's memory: 3 events too many.");
     const auto codes = ReceivedCodes();
     EXPECT_EQ(std::find(codes.begin(), codes.end(), kWriteMacroData), codes.end());
     // The keyboard and the page agree: the macro keys do what they do by default.
