@@ -50,12 +50,19 @@ plug_six() {
     done
 }
 
-# Resident kB of a process and all its descendants.
+# Resident kB of the manager and of every process it started: its descendants, and the capture
+# program, which it starts detached (found by its name and this run's own environment).
 tree_rss() {
     local pids=$1 next=$1 total=0 p
     while [ -n "$next" ]; do
         next=$(for p in $next; do ps -o pid= --ppid "$p"; done)
         pids="$pids $next"
+    done
+    for p in /proc/[0-9]*; do
+        p=${p#/proc/}
+        case " $pids " in *" $p "*) continue ;; esac
+        [ "$(cat "/proc/$p/comm" 2>/dev/null)" = VavozAzazoz ] &&
+            grep -qz "^ZORV_HID_EMULATOR_DIR=$work/hid$" "/proc/$p/environ" 2>/dev/null && pids="$pids $p"
     done
     for p in $pids; do total=$((total + $(awk '/^VmRSS:/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0))); done
     echo "$total"
@@ -63,8 +70,9 @@ tree_rss() {
 median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 now_ns() { date +%s%N; }
-says_painted=0
-grep -q "main window: first frame painted" "$manager" && says_painted=1
+# ZORV_BENCH_BY_MAPPING=1 (for builds that do not say when they painted): the time the window is
+# mapped and viewable stands for the first painted frame.
+by_mapping=${ZORV_BENCH_BY_MAPPING:-0}
 status=0
 for set in $sets; do
     [ "$set" = six ] && plug_six
@@ -72,16 +80,17 @@ for set in $sets; do
     for run in $(seq 1 "$runs"); do
         rm -rf "$work/data" "$work/config"
         log=$work/run-$set-$run.log
+: >"$log"
         start=$(now_ns)
         "$manager" 2>"$log" >/dev/null &
         pid=$!
         shown= painted=
         while kill -0 "$pid" 2>/dev/null; do
             [ -z "$shown" ] && grep -q "main window: shown" "$log" && shown=$(now_ns)
-            [ -z "$painted" ] && grep -q "main window: first frame painted" "$log" && painted=$(now_ns)
-            # A build that does not say when it painted: the window mapped and viewable instead.
-            [ "$says_painted" = 0 ] && [ -n "$shown" ] && [ -z "$painted" ] && xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 &&
-                painted=$(now_ns) && echo "$set run $run: no paint line, the window's mapping counts" >&2
+            [ "$by_mapping" = 0 ] && [ -z "$painted" ] && grep -q "main window: first frame painted" "$log" &&
+                painted=$(now_ns)
+            [ "$by_mapping" = 1 ] && [ -n "$shown" ] && [ -z "$painted" ] &&
+                xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && painted=$(now_ns)
             [ -n "$shown" ] && [ -n "$painted" ] && break
             [ $(($(now_ns) - start)) -gt 20000000000 ] && break
             sleep 0.002
@@ -102,7 +111,9 @@ for set in $sets; do
         echo "$rss" >>"$work/rss"
         [ "$code" -eq 0 ] || status=1
     done
-    printf 'devices %s: median of %d: first frame painted %s ms, shown %s ms, tree VmRSS %s kB\n' "$set" "$runs" \
+    what="first frame painted"
+    [ "$by_mapping" = 1 ] && what="window mapped"
+    printf 'devices %s: median of %d: %s %s ms, shown %s ms, tree VmRSS %s kB\n' "$set" "$runs" "$what" \
         "$(median <"$work/painted")" "$(median <"$work/shown")" "$(median <"$work/rss")"
     stop_emulators
 done
