@@ -26,6 +26,16 @@ WindowPtr OpenPlainWindow() {
     return WindowPtr(window);
 }
 
+// A container of the given height added at the end of the window's root layout.
+template <class Container>
+Container* AddToRoot(RecordingWindow& window, int height) {
+    auto* root = static_cast<CContainerUI*>(window.GetPaintManager()->FindControl("root")->GetInterface("Container"));
+    auto* added = new Container();
+    added->SetFixedHeight(height);
+    root->Add(added);
+    return added;
+}
+
 bool Realized(CControlUI* control) { return control->HasWidget() && control->GetWidget()->parentWidget(); }
 
 // A page of a label, an edit and a hidden button.
@@ -50,10 +60,7 @@ CVerticalLayoutUI* MakePage(const std::string& prefix) {
 TEST(LazyWidgets, AHiddenTabPageGetsItsWidgetsWhenFirstSelectedWithWhatWasSetMeanwhile) {
     WindowPtr w = OpenPlainWindow();
     CPaintManagerUI* pm = w->GetPaintManager();
-    auto* root = static_cast<CContainerUI*>(pm->FindControl("root")->GetInterface("Container"));
-    auto* tabs = new CTabLayoutUI();
-    tabs->SetFixedHeight(80);
-    root->Add(tabs);
+    auto* tabs = AddToRoot<CTabLayoutUI>(*w, 80);
     tabs->Add(MakePage("first"));
     tabs->Add(MakePage("second"));
     Pump();
@@ -94,11 +101,7 @@ TEST(LazyWidgets, AHiddenTabPageGetsItsWidgetsWhenFirstSelectedWithWhatWasSetMea
 
 TEST(LazyWidgets, AControlShownLateStacksBetweenItsSiblingsAsTheTreeOrders) {
     WindowPtr w = OpenPlainWindow();
-    CPaintManagerUI* pm = w->GetPaintManager();
-    auto* root = static_cast<CContainerUI*>(pm->FindControl("root")->GetInterface("Container"));
-    auto* stack = new CContainerUI();
-    stack->SetFixedHeight(40);
-    root->Add(stack);
+    auto* stack = AddToRoot<CContainerUI>(*w, 40);
     CControlUI* layers[3];
     for (int i = 0; i < 3; ++i) {
         layers[i] = new CControlUI();
