@@ -3,9 +3,10 @@
 # display), on a private session bus: the time from exec to the first painted frame of the main
 # window (and to the window shown), and the resident memory of the whole process tree (the
 # manager and the capture program it starts) one second after the window is shown. Once with no
-# device, once with the three keyboards, the mouse, the pad and the headset emulated. Each figure
-# is the median of RUNS runs; each run ends the manager with SIGTERM.
-# Usage: startup.sh [path to zorv-wired-manager] [runs] [sets: none, six or "none six"]
+# device, once with the three keyboards, the mouse, the pad and the headset emulated (and, when
+# asked, with one keyboard). Each figure is the median of RUNS runs; each run ends the manager with
+# SIGTERM.
+# Usage: startup.sh [path to zorv-wired-manager] [runs] [sets among none, keyboard, six; "none six"]
 set -u
 manager=$(realpath "${1:-$(dirname "$0")/../../build/bin/zorv-wired-manager}")
 runs=${2:-10}
@@ -15,7 +16,7 @@ emulator=$(dirname "$manager")/zorv-emulator
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$manager" "$runs" "$sets"
 fi
-case " $sets " in *" six "*) [ -x "$emulator" ] || { echo "no emulator at $emulator" >&2; exit 2; } ;; esac
+case " $sets " in *" six "* | *" keyboard "*) [ -x "$emulator" ] || { echo "no emulator at $emulator" >&2; exit 2; } ;; esac
 
 work=$(mktemp -d /tmp/zorv-bench-startup-XXXXXX)
 bus_pid=
@@ -40,12 +41,12 @@ export DBUS_SESSION_BUS_ADDRESS=$bus_address XDG_RUNTIME_DIR=$work/runtime ZORV_
 
 # The three keyboards, the mouse on its cable, the headset and the pad.
 six_products=(0x5062 0x5085 0x5086 0x6001 0x1630 0x6110)
-plug_six() {
-    for product in "${six_products[@]}"; do
+plug() {
+    for product in "$@"; do
         "$emulator" run --product "$product" --name "dev-$product" >/dev/null 2>&1 &
         emulators+=($!)
     done
-    for product in "${six_products[@]}"; do
+    for product in "$@"; do
         for _ in $(seq 100); do [ -S "$work/hid/dev-$product.sock" ] && break; sleep 0.05; done
     done
 }
@@ -75,7 +76,8 @@ now_ns() { date +%s%N; }
 by_mapping=${ZORV_BENCH_BY_MAPPING:-0}
 status=0
 for set in $sets; do
-    [ "$set" = six ] && plug_six
+    [ "$set" = six ] && plug "${six_products[@]}"
+    [ "$set" = keyboard ] && plug 0x5062
     : >"$work/painted" >"$work/shown" >"$work/rss"
     for run in $(seq 1 "$runs"); do
         rm -rf "$work/data" "$work/config"
