@@ -17,12 +17,10 @@
 
 using namespace DuiLib;
 using namespace journey;
+using product::T3H7, product::T3N9, product::T5K1;
 
 namespace {
 
-constexpr uint16_t kT5K1 = 0x5062;
-constexpr uint16_t kT3H7 = 0x5085;
-constexpr uint16_t kT3N9 = 0x5086;
 struct Language {
     const char* name;
     const char* file;
@@ -63,20 +61,20 @@ protected:
 };
 
 TEST_F(UnshownPageJourney, APageNeverShownTakesLanguageSkinAndProfileChangesAndShowsThemWhenFirstShown) {
-    Plug(kT5K1, "kbd1");
+    Plug(T5K1, "kbd1");
     CMainWnd& w = Open();
-    ASSERT_TRUE(WaitConnected(kT5K1));
+    ASSERT_TRUE(WaitConnected(T5K1));
     ASSERT_TRUE(PumpUntil([&] { return w.IsWindowVisible(); }));
     SwitchLanguage(kEnglish);
 
     // A second keyboard: its card appears, the first keyboard's page stays in view.
-    emu::EmulatedKeyboard& second = Plug(kT3H7, "kbd2");
-    ASSERT_TRUE(PumpUntil([&] { return EntryShown(kT3H7) && Engine(kT3H7)->DeviceKeyCount() > 0; }, 15000));
+    emu::EmulatedKeyboard& second = Plug(T3H7, "kbd2");
+    ASSERT_TRUE(PumpUntil([&] { return EntryShown(T3H7) && Engine(T3H7)->DeviceKeyCount() > 0; }, 15000));
     Pump(300);
-    ASSERT_EQ(w.ActiveDevice(), Engine(kT5K1));
-    EXPECT_FALSE(PageHasWidgets(kT3H7)) << "a page nobody has seen is not built";
-    EXPECT_FALSE(PageHasWidgets(kT3N9));
-    CComboUI* effects = EffectCombo(kT3H7);
+    ASSERT_EQ(w.ActiveDevice(), Engine(T5K1));
+    EXPECT_FALSE(PageHasWidgets(T3H7)) << "a page nobody has seen is not built";
+    EXPECT_FALSE(PageHasWidgets(T3N9));
+    CComboUI* effects = EffectCombo(T3H7);
     ASSERT_NE(effects, nullptr);
     ASSERT_GE(effects->GetCurSel(), 0);
     const std::string englishText = effects->GetItemAt(effects->GetCurSel())->GetText();
@@ -87,16 +85,16 @@ TEST_F(UnshownPageJourney, APageNeverShownTakesLanguageSkinAndProfileChangesAndS
     TheSkinObserver().Announce(SkinChangedParam{true, kSkinColour, {}});
     ASSERT_TRUE(second.SelectProfile(2));
     Pump(500);
-    EXPECT_FALSE(PageHasWidgets(kT3H7)) << "the changes do not build the page";
+    EXPECT_FALSE(PageHasWidgets(T3H7)) << "the changes do not build the page";
     const int effect = effects->GetCurSel();
     ASSERT_GE(effect, 0);
     const std::string effectText = effects->GetItemAt(effect)->GetText();
 
     // The user clicks its card: the page is built and shows all of it.
-    Click(Card(kT3H7)->SelectOption());
-    ASSERT_TRUE(PumpUntil([&] { return w.ActiveDevice() == Engine(kT3H7); }));
+    Click(Card(T3H7)->SelectOption());
+    ASSERT_TRUE(PumpUntil([&] { return w.ActiveDevice() == Engine(T3H7); }));
     Pump(300);
-    EXPECT_TRUE(PageHasWidgets(kT3H7));
+    EXPECT_TRUE(PageHasWidgets(T3H7));
     auto* combo = qobject_cast<QComboBox*>(effects->GetWidget());
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->isVisible());
@@ -127,13 +125,13 @@ TEST_F(UnshownPageJourney, APageNeverShownTakesLanguageSkinAndProfileChangesAndS
 
 TEST_F(UnshownPageJourney, TheFirstScansKeyboardIsThePageShownFirst) {
     // Not the first page of the table, which an empty window would hold.
-    Plug(kT3H7, "kbd");
+    Plug(T3H7, "kbd");
     CMainWnd& w = Open();
     ASSERT_TRUE(PumpUntil([&] { return w.IsWindowVisible(); }));
-    EXPECT_EQ(w.ActiveDevice(), Engine(kT3H7)) << "the window opens on the plugged keyboard";
-    EXPECT_TRUE(PageHasWidgets(kT3H7));
-    EXPECT_FALSE(PageHasWidgets(kT5K1)) << "the page of a keyboard not plugged in is not built";
-    EXPECT_FALSE(PageHasWidgets(kT3N9));
+    EXPECT_EQ(w.ActiveDevice(), Engine(T3H7)) << "the window opens on the plugged keyboard";
+    EXPECT_TRUE(PageHasWidgets(T3H7));
+    EXPECT_FALSE(PageHasWidgets(T5K1)) << "the page of a keyboard not plugged in is not built";
+    EXPECT_FALSE(PageHasWidgets(T3N9));
     EXPECT_FALSE(NoDeviceShown());
 }
 
