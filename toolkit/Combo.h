@@ -35,6 +35,8 @@ public:
     void OnUserPicked(int index);
 
 protected:
+    // The items live in the combo's model, not as widgets of their own.
+    void RealizeChildren() override {}
     QWidget* CreateWidget() override;
     void ApplyWidgetState() override;
     void RebuildModel();

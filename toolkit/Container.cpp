@@ -70,15 +70,27 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
 }
 
 void CContainerUI::AdoptChild(CControlUI* control) {
-    QWidget* own = GetWidget();
-    QWidget* child = control->GetWidget();
-    child->setParent(own);
+    // The child's widget comes when it can be seen (here, or once it and this are shown).
+    const bool realize = HasWidget() && IsVisible() && control->IsVisible();
+    if (realize || (HasWidget() && control->HasWidget())) control->GetWidget()->setParent(m_pWidget);
     if (m_pManager) m_pManager->InitControls(control, this);
     else control->SetManager(nullptr, this, false);
-    child->setVisible(control->IsVisible());
+    if (control->HasWidget() && control->GetWidget()->parentWidget()) {
+        control->GetWidget()->setVisible(control->IsVisible());
+        if (realize) control->RealizeWidget();
+    }
+    RaiseScrollBars();
+    NeedUpdate();
+}
+
+void CContainerUI::RealizeChildren() {
+    for (CControlUI* c : m_items)
+        if (c->IsVisible()) c->RealizeWidget();
+}
+
+void CContainerUI::RaiseScrollBars() {
     if (m_pVScroll) m_pVScroll->raise();
     if (m_pHScroll) m_pHScroll->raise();
-    NeedUpdate();
 }
 
 bool CContainerUI::Add(CControlUI* control) {
@@ -321,11 +333,12 @@ void CContainerUI::LayoutLinear(bool horizontal) {
 }
 
 void CContainerUI::UpdateScrollBars(SIZE needed, RECT content) {
-    QWidget* own = GetWidget();
+    // Without a widget yet the bars are only reckoned; they appear with the widget's layout.
+    QWidget* own = m_pWidget.data();
     const auto place = [&](QScrollBar*& bar, bool enabled, bool& shown, int neededLen, int haveLen, bool vertical,
                            int& pos, int& range) {
         const bool want = enabled && neededLen > haveLen;
-        if (want && !bar) {
+        if (want && !bar && own) {
             bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, own);
             QObject::connect(bar, &QScrollBar::valueChanged, [this, vertical](int v) {
                 SetScrollPos(vertical ? SIZE{m_szScrollPos.cx, v} : SIZE{v, m_szScrollPos.cy});
@@ -417,22 +430,25 @@ void* CTabLayoutUI::GetInterface(const std::string& name) {
     return SameNoCase(name, "TabLayout") ? this : CContainerUI::GetInterface(name);
 }
 
+// Each page is hidden before it is adopted, so that a page not shown gets no widgets.
 bool CTabLayoutUI::Add(CControlUI* control) {
-    if (!CContainerUI::Add(control)) return false;
-    const int index = GetItemIndex(control);
+    if (!control) return false;
+    const int index = GetCount();
     // A "selectedid" read before the pages were built names the page that stays visible.
-    if (m_iCurSel < 0 && control->IsVisible()) m_iCurSel = index;
-    else if (index != m_iCurSel) control->SetVisible(false);
+    const bool selects = m_iCurSel < 0 && control->IsVisible();
+    if (!selects && index != m_iCurSel) control->SetVisible(false);
+    if (!CContainerUI::Add(control)) return false;
+    if (selects) m_iCurSel = index;
     return true;
 }
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+    if (!control || index < 0 || index > GetCount()) return false;
+    const bool selects = m_iCurSel < 0 && control->IsVisible();
+    if (!selects) control->SetVisible(false);
     if (!CContainerUI::AddAt(control, index)) return false;
-    if (m_iCurSel < 0 && control->IsVisible()) m_iCurSel = GetItemIndex(control);
-    else {
-        if (m_iCurSel >= index) ++m_iCurSel;
-        control->SetVisible(false);
-    }
+    if (selects) m_iCurSel = index;
+    else if (m_iCurSel >= index) ++m_iCurSel;
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetAttribute(const std::string& name, const std::string& value) override;
 
+    // Keeps the scroll bars above the children.
+    void RaiseScrollBars();
+
 protected:
     // The rectangle left for children: the item minus the inset and any shown scroll bar.
     RECT ContentRect() const;
@@ -67,6 +70,7 @@ protected:
     void LayoutStacked();
     RECT FloatRect(CControlUI* child) const;
     void AdoptChild(CControlUI* control);
+    void RealizeChildren() override;
     void UpdateScrollBars(SIZE needed, RECT content);
     // Moves the scroll position for the pending ScrollIntoView; true when it moved.
     bool ScrollTargetIntoView(bool horizontal, RECT content);

@@ -1,5 +1,7 @@
 #include "toolkit/Control.h"
 
+#include "toolkit/Container.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "toolkit/Container.h"
 #include "toolkit/ControlHost.h"
 #include "toolkit/ImageDrawer.h"
 #include "toolkit/ImageString.h"
@@ -159,6 +162,7 @@ void CControlUI::SetTextPadding(RECT logical) { m_rcTextPadding = logical; Inval
 void CControlUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     m_bVisible = visible;
+    if (IsVisible() && ParentShowsWidgets()) RealizeWidget();
     ApplyWidgetVisibility();
     NeedParentUpdate();
 }
@@ -166,7 +170,35 @@ void CControlUI::SetVisible(bool visible) {
 void CControlUI::SetInternVisible(bool visible) {
     if (m_bInternVisible == visible) return;
     m_bInternVisible = visible;
+    if (IsVisible() && ParentShowsWidgets()) RealizeWidget();
     ApplyWidgetVisibility();
+}
+
+bool CControlUI::ParentShowsWidgets() const {
+    return m_pParent && m_pParent->HasWidget() && m_pParent->IsVisible();
+}
+
+void CControlUI::RealizeWidget() {
+    QWidget* parentWidget = m_pParent ? m_pParent->m_pWidget.data() : nullptr;
+    const bool fresh = !m_pWidget || (parentWidget && m_pWidget->parentWidget() != parentWidget);
+    QWidget* own = GetWidget();
+    if (fresh && parentWidget) {
+        own->setParent(parentWidget);
+        // Siblings stack in the order of the tree, whenever each got its widget.
+        if (auto* parent = static_cast<CContainerUI*>(m_pParent->GetInterface("Container"))) {
+            for (int i = parent->GetItemIndex(this) + 1; i > 0 && i < parent->GetCount(); ++i) {
+                CControlUI* next = parent->GetItemAt(i);
+                if (next->m_pWidget && next->m_pWidget->parentWidget() == parentWidget) {
+                    own->stackUnder(next->m_pWidget);
+                    break;
+                }
+            }
+            parent->RaiseScrollBars();
+        }
+        ApplyWidgetState();
+        NeedUpdate();
+    }
+    if (IsVisible()) RealizeChildren();
 }
 
 void CControlUI::ApplyWidgetVisibility() {
@@ -186,7 +218,11 @@ void CControlUI::SetMouseEnabled(bool enabled) {
     if (m_pWidget) m_pWidget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
 }
 
-bool CControlUI::IsEnabledInTree() const { return m_pWidget ? m_pWidget->isEnabled() : m_bEnabled; }
+bool CControlUI::IsEnabledInTree() const {
+    if (m_pWidget && m_pWidget->parentWidget()) return m_pWidget->isEnabled();
+    // A control not shown yet has no widget to ask; its parents answer.
+    return m_bEnabled && (!m_pParent || m_pParent->IsEnabledInTree());
+}
 
 void CControlUI::SetFocus() {
     if (m_pWidget) m_pWidget->setFocus(Qt::OtherFocusReason);
@@ -378,6 +414,7 @@ QWidget* CControlUI::GetWidget() {
         m_pWidget = CreateWidget();
         ApplyWidgetState();
         OnTextChanged();
+        if (IsVisible()) RealizeChildren();
     }
     return m_pWidget;
 }

@@ -152,6 +152,9 @@ public:
     // The Qt widget showing this control (created on first call).
     QWidget* GetWidget();
     bool HasWidget() const;
+    // Gives this control (and its shown descendants) widgets inside the parent's widget. A
+    // control that has never been shown has none: a hidden page costs no widgets until then.
+    void RealizeWidget();
     // The font of this control at its manager's DPI.
     QFont GetQFont() const;
     // Scales a logical length by the manager's DPI.
@@ -166,6 +169,11 @@ protected:
     virtual void ApplyWidgetState();
     // The shown text changed (SetText or language switch); native widgets take it.
     virtual void OnTextChanged() {}
+    // Realizes the shown children of a realized control; containers whose children are not
+    // widgets of their own do nothing.
+    virtual void RealizeChildren() {}
+    // Whether the parent has a widget and would show this control in it.
+    bool ParentShowsWidgets() const;
     // The widget geometry in the parent widget's coordinates.
     void PlaceWidget();
     void ApplyWidgetVisibility();

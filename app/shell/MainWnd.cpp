@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 
@@ -66,7 +68,10 @@ void CMainWnd::OnWindowInit() {
     scanParams_.window = GetHWND();
     scanParams_.models = &models_;
     workers_[kScanThreadSlot].Start(&scanParams_, RunDeviceScanThread, kWorkerStopTimeoutMs);
-    StartMusicLighting();
+    // What the first frame does not need waits until it is painted (or a while, should the
+    // window stay hidden).
+    if (QWidget* host = GetHostWidget())
+        QTimer::singleShot(kDeferredStartupFallbackMs, host, [this] { RunDeferredStartup(); });
     sleepWatch_.Start(GetHWND());
     SetWindowTimer(AppTimer::kInterfaceScale, 100);
     firstSizePending_ = true;
@@ -102,6 +107,13 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     const bool routed = !router_.Route(msg);
     if (routed) return;
     WindowImplBase::Notify(msg);
+}
+
+void CMainWnd::RunDeferredStartup() {
+    if (deferredStartupDone_) return;
+    deferredStartupDone_ = true;
+    DebugOutput("main window: deferred start-up");
+    StartMusicLighting();
 }
 
 void CMainWnd::OnWindowTimer(UINT id) {
@@ -201,6 +213,7 @@ void CMainWnd::StopWorkers() {
 
 LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     DebugOutput("退出测试");
+    deferredStartupDone_ = true;  // too late for it now
     ShowWindow(false);
     StopWorkers();
     StopMusicLighting();

@@ -26,6 +26,8 @@ inline constexpr int kScanThreadSlot = 0;
 inline constexpr int kCaptureWatchdogSlot = 1;
 inline constexpr int kSharedLightingSlot = 8;
 inline constexpr uint32_t kWorkerStopTimeoutMs = 1000;
+// The work deferred until the first frame is painted runs at the latest this long after start.
+inline constexpr int kDeferredStartupFallbackMs = 3000;
 // Pop-up, clip siblings and children, caption, system menu, minimise box; without WS_VISIBLE,
 // since the window shows itself only after the first device scan (a visible start would flash).
 inline constexpr DuiLib::DWORD kMainWindowStyle = 0x96CA0000 & ~DuiLib::WS_VISIBLE;
@@ -91,6 +93,9 @@ public:
 
 private:
     void OnWindowInit();
+    // The start-up work the first frame does not need (music lighting and its capture program),
+    // once: after the first frame is painted.
+    void RunDeferredStartup();
     void OnWindowTimer(DuiLib::UINT id);
     void OnTrayIcon(DuiLib::LPARAM mouseMessage);
     void OnMenuCommand(const std::string& item);
@@ -174,6 +179,7 @@ private:
     bool shownOnce_ = false;
     bool startHidden_ = false;
     bool firstScanDone_ = false;
+    bool deferredStartupDone_ = false;
     struct InputState {
         InputState();
         ~InputState();

@@ -1,5 +1,6 @@
 // Showing the window: monitor DPI, interface scale, bringing it to front, the empty-state view
 // and the start-up screenshot.
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -7,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
 
 #include "app/devicelist/DeviceList.h"
 #include "app/shell/AppMessages.h"
@@ -19,6 +22,29 @@ using namespace DuiLib;
 namespace {
 // Long enough for a keyboard found by the first scan to be read and lit.
 constexpr int kScreenshotDelayMs = 1500;
+
+// Says once when the window's first frame has been painted (what start-up is measured to), then
+// lets the window do what could wait.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* host, std::function<void()> painted) : QObject(host), painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            // Queued: it runs once this paint (and the flush that follows it) is over.
+            QMetaObject::invokeMethod(this, [this] {
+                DebugOutput("main window: first frame painted");
+                painted_();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> painted_;
+    bool reported_ = false;
+};
 }  // namespace
 
 void CMainWnd::WatchMonitorDpi() {
@@ -68,6 +94,7 @@ void CMainWnd::BringToFront() {
     if (!shownOnce_) {
         shownOnce_ = true;
         DebugOutput("main window: shown");
+        if (QWidget* host = GetHostWidget()) host->installEventFilter(new FirstPaintWatch(host, [this] { RunDeferredStartup(); }));
         if (!screenshotPath_.empty()) QTimer::singleShot(kScreenshotDelayMs, GetHostWidget(), [this] { TakeScreenshot(); });
     } else {
         DebugOutput("main window: brought to front");

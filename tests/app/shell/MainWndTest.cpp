@@ -133,6 +133,25 @@ TEST_F(MainWndTest, AppearsOnlyAfterTheFirstScanPassWithTheEmptyState) {
     }
 }
 
+// Music lighting and its workers wait until the first frame is on screen; the scan does not.
+TEST_F(MainWndTest, WhatTheFirstFrameDoesNotNeedStartsAfterItIsPainted) {
+    CMainWnd& w = Open();
+    ASSERT_TRUE(PumpUntil([&] { return log_.Contains("main window: deferred start-up"); }));
+    const std::string text = log_.Text();
+    const auto at = [&](const char* line) {
+        const size_t found = text.find(line);
+        EXPECT_NE(found, std::string::npos) << line;
+        return found;
+    };
+    const size_t shown = at("main window: shown"), painted = at("main window: first frame painted"),
+                 deferred = at("main window: deferred start-up"), music = at("music: ");
+    EXPECT_LT(shown, painted);
+    EXPECT_LT(painted, deferred);
+    EXPECT_LT(deferred, music) << "nothing of music lighting before the first frame";
+    EXPECT_TRUE(w.WorkerRunning(kCaptureWatchdogSlot));
+    EXPECT_TRUE(w.WorkerRunning(kSharedLightingSlot));
+}
+
 TEST_F(MainWndTest, ArrivalHidesTheEmptyStateAndRemovalBringsItBack) {
     PlugKeyboard();
     CMainWnd& w = Open();

@@ -20,6 +20,11 @@ class QWidget;
 
 namespace journey {
 
+// The three keyboards the page table holds, by product id.
+namespace product {
+inline constexpr uint16_t T5K1 = 0x5062, T3H7 = 0x5085, T3N9 = 0x5086;
+}
+
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 void Pump(int ms);
 
