@@ -158,13 +158,14 @@ private:
             const int type = cookie->evtype;
             const uint32_t time = static_cast<uint32_t>(raw->time);
             if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+                const int keycode = raw->detail;
                 CapturedKey key;
-                key.linuxKey = static_cast<uint16_t>(raw->detail - kKeycodeOffset);
+                key.linuxKey = static_cast<uint16_t>(keycode - kKeycodeOffset);
                 key.down = type == XI_RawKeyPress;
                 key.repeat = (raw->flags & XIKeyRepeat) != 0;
                 key.timeMs = time;
-                XFreeEventData(display_, cookie);
-                if (grabbed_ && !IsLockKey(key.linuxKey) && !keys_.TakeRaw(raw->detail, key)) continue;
+                XFreeEventData(display_, cookie);  // raw points into it: read nothing of it after this
+                if (grabbed_ && !IsLockKey(key.linuxKey) && !keys_.TakeRaw(keycode, key)) continue;
                 guard.unlock();
                 sink_->OnKey(key);
                 guard.lock();

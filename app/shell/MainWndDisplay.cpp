@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 #include "app/devicelist/DeviceList.h"
 #include "app/shell/AppMessages.h"
@@ -65,9 +66,13 @@ void CMainWnd::WatchMonitorDpi() {
         monitorDpi_ = dpi;
         DuiLib::PostMessage(self, AppMsg::kDpiChanged, static_cast<WPARAM>(dpi), 0);
     };
-    // A new resolution of the window's monitor may cross the size that chooses the scale.
-    auto postIfOurs = [self, window](QScreen* screen) {
-        if (screen == window->screen()) DuiLib::PostMessage(self, AppMsg::kDisplayChanged, 0, 0);
+    // A new resolution of the window's monitor may cross the size that chooses the scale. Only a
+    // new size counts: the screen also reports moves and repeats of the size it already had.
+    auto lastSize = std::make_shared<QSize>(window->screen() ? window->screen()->size() : QSize());
+    auto postIfOurs = [self, window, lastSize](QScreen* screen) {
+        if (screen != window->screen() || screen->size() == *lastSize) return;
+        *lastSize = screen->size();
+        DuiLib::PostMessage(self, AppMsg::kDisplayChanged, 0, 0);
     };
     auto watchScreen = [host, postIfChanged, postIfOurs](QScreen* screen) {
         QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, host, postIfChanged);

@@ -58,7 +58,7 @@ def check_translations(english, language_files):
             found.append(f'{name}: {os.path.relpath(path, skin)} is missing (all its texts are English)')
             continue
         try:
-            texts = lt.read_texts(path)
+            texts = lt.read_language_texts(os.path.join(skin, 'lang', 'texts'), name)
         except lt.TextsError as error:
             found.append(f'{name}: {error}')
             continue

@@ -1,8 +1,9 @@
-"""The translators' source files: resources/skin/lang/texts/<Language_name>.tsv.
+"""The translators' source files: resources/skin/lang/texts/<Language_name>.tsv, and for a feature
+that brings its own texts, resources/skin/lang/texts/<feature>/<Language_name>.tsv (same format).
 
 One line per key, "key<TAB>text", sorted by key; "#" lines at the top are comments. A text writes a
 line break as \\n, a tab as \\t and a backslash as \\\\, so that every key stays on one line."""
-import fnmatch, os, re
+import fnmatch, glob, os, re
 
 TEXTS_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'texts')
 SAME_IN_EVERY_LANGUAGE = 'same-in-every-language.tsv'
@@ -53,6 +54,18 @@ def read_texts(path):
                 raise TextsError(f'{where}: "{key}" is out of order (the file is sorted by key)')
             texts[key] = unescape(text, where)
             previous = key
+    return texts
+
+
+def read_language_texts(folder, name):
+    """Key -> text of one language: its main file and every feature folder's file for it. A key given
+    by two files is an error. Raises OSError when the main file is missing."""
+    texts = read_texts(os.path.join(folder, f'{name}.tsv'))
+    for path in sorted(glob.glob(os.path.join(folder, '*', f'{name}.tsv'))):
+        for key, text in read_texts(path).items():
+            if key in texts:
+                raise TextsError(f'{os.path.relpath(path, folder)}: "{key}" is given in another texts file too')
+            texts[key] = text
     return texts
 
 

@@ -2,7 +2,7 @@
 # Writes resources/skin/lang/lan_*.xml: English and Chinese from the key table below and the layouts'
 # text-keys.tsv files, every other language from its texts/<Language_name>.tsv.
 import json, os, sys
-from language_texts import TEXTS_FOLDER, TextsError, read_texts
+from language_texts import TEXTS_FOLDER, TextsError, read_language_texts
 from xml.sax.saxutils import quoteattr
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OWN = [
@@ -104,7 +104,7 @@ def translations(name):
         print(f'warning: {name}: no {os.path.relpath(path, ROOT)}; all {len(seen)} keys are in English', file=sys.stderr)
         return {}
     try:
-        texts = read_texts(path)
+        texts = read_language_texts(TEXTS_FOLDER, name)
     except TextsError as error:
         sys.exit(f'error: {error}')
     missing = [key for key in seen if key not in texts]

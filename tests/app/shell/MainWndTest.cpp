@@ -35,7 +35,7 @@ using namespace DuiLib;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

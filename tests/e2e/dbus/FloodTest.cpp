@@ -27,6 +27,12 @@ using journey::PumpUntil;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr uint16_t kT3N9 = 0x5086;
 constexpr int kRequests = 10000;
 constexpr int kFloodMs = 10000;
@@ -147,11 +153,13 @@ TEST_F(LightingFlood, TheWindowStaysResponsiveAndTheLatestColourWins) {
                 static_cast<long long>(longestGap));
     EXPECT_GT(writes, 0);
     EXPECT_LE(writes, floodMs / kMinApplyIntervalMs + 10);
-    EXPECT_LT(longestStall, kMaxStallMs);
-
-    // Memory: what the first second took stays; the rest of the flood adds nothing that lasts.
     ASSERT_GE(resident.size(), 4u);
     std::printf("flood: resident memory %ld kB after 1 s, %ld kB at the end\n", resident[1], resident.back());
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer build: its checks slow every call and its quarantine keeps freed memory, so the "
+                        "stall and memory figures say nothing here";
+    EXPECT_LT(longestStall, kMaxStallMs);
+    // Memory: what the first second took stays; the rest of the flood adds nothing that lasts.
     EXPECT_LT(resident.back() - resident[1], kMaxGrowthKb);
 }
 
