@@ -136,7 +136,9 @@ std::string MusicTest::StartSoundServer() {
 int MusicTest::SoundTool(const std::vector<std::string>& argv, int timeoutMs) { return sound_.Tool(argv, timeoutMs); }
 
 pid_t MusicTest::PlayInBackground(const std::filesystem::path& wav, const std::string& sink) {
-    const pid_t player = testsupport::Spawn({"paplay", "--device=" + sink, wav.string()}, dir_ / "paplay.log");
+    // A player asks for a short latency as music players do; paplay's default (about 2 s) makes a
+    // null output render in 2 s blocks, so the monitor's first sound could come after the window.
+    const pid_t player = testsupport::Spawn({"paplay", "--latency-msec=50", "--device=" + sink, wav.string()}, dir_ / "paplay.log");
     players_.push_back(player);
     return player;
 }
