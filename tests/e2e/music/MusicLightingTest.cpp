@@ -124,18 +124,21 @@ TEST_F(MusicTest, TheCaptureProgramFollowsWhatTheSoundServerPlaysAndItsDefaultOu
     EXPECT_EQ(quiet.lit, 0);
 
     // The file played into the default output reaches the keyboard through its monitor.
-    PlayInBackground(wav, "zorv_null");
+    const pid_t first = PlayInBackground(wav, "zorv_null");
     const FrameStats played = SampleFrames(keyboard, 3000);
     EXPECT_GT(played.lit, 0) << CaptureLog();
     EXPECT_GT(played.dark, 0);
 
-    // Another default output: the capture moves to its monitor.
+    // Another default output: the capture moves to its monitor. The first player stops and the
+    // keyboard goes dark, so that a lit frame from now on can only come from the other output.
+    kill(first, SIGTERM);
     ASSERT_EQ(SoundTool({"pactl", "set-default-sink", "zorv_other"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return CaptureLog().find("capturing zorv_other.monitor") != std::string::npos; }))
         << CaptureLog();
+    ASSERT_TRUE(PumpUntil([&] { return LitBytes(keyboard.Snapshot().lastFrame) == 0; }, 5000));
     PlayInBackground(wav, "zorv_other");
-    const FrameStats moved = SampleFrames(keyboard, 3000);
-    EXPECT_GT(moved.lit, 0) << CaptureLog();
+    // Any of the file's four beats (1.3 s apart) will do: a loaded machine may miss the first.
+    EXPECT_TRUE(PumpUntil([&] { return LitBytes(keyboard.Snapshot().lastFrame) > 0; }, 8000)) << CaptureLog();
 }
 
 TEST_F(MusicTest, TheMusicWindowsEditsReachTheFileAndTheCaptureProgram) {
