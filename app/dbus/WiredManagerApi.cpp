@@ -84,9 +84,9 @@ int ReplyError(sd_bus_error* error, const ApiResult& result) {
 std::string DeviceObjectPath(const std::string& id) { return std::string(kApiDevicesPath) + "/" + id; }
 
 CWiredManagerApi::CWiredManagerApi(ApiWindow window)
-    : window_(std::move(window)), lighting_([this] { return window_.screen(); }, [this] { AnnounceSoon(); }) {
-    watch_.setInterval(kAnnounceIntervalMs);
-    QObject::connect(&watch_, &QTimer::timeout, [this] { AnnounceChanges(); });
+    : window_(std::move(window)),
+      lighting_([this] { return window_.screen(); }, [this] { AnnounceSoon(); }),
+      watch_(kAnnounceIntervalMs, [this] { AnnounceChanges(); }) {
     soon_.setSingleShot(true);
     QObject::connect(&soon_, &QTimer::timeout, [this] { AnnounceChanges(); });
     nameWait_.setInterval(50);
@@ -96,7 +96,7 @@ CWiredManagerApi::CWiredManagerApi(ApiWindow window)
 CWiredManagerApi::~CWiredManagerApi() { Stop(); }
 
 void CWiredManagerApi::Stop() {
-    watch_.stop();
+    watch_.Stop();
     soon_.stop();
     nameWait_.stop();
     serving_ = false;
@@ -178,7 +178,7 @@ void CWiredManagerApi::TakeNameWhenReady() {
         return;
     }
     serving_ = true;
-    watch_.start();
+    watch_.Start();
     pump_->Rearm();
     DebugOutput(std::string("api: serving ") + kApiBusName);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dbus/ActivityWatch.h"
 #include "app/dbus/ApiResult.h"
 #include "app/dbus/DeviceState.h"
 #include "app/dbus/KeyCommands.h"
@@ -35,7 +36,8 @@ struct ApiWindow {
     std::function<bool()> firstScanDone;
 };
 
-// How often the objects are compared with what was announced, for changes made elsewhere.
+// How soon after something happens the objects are compared with what was announced, for changes
+// made elsewhere (at most this often while things happen, never while nothing does).
 inline constexpr int kAnnounceIntervalMs = 100;
 // The bus name is taken once the devices present at start have been read, so that a client that
 // started the manager finds them; at the latest after this long.
@@ -92,7 +94,7 @@ private:
     std::map<std::string, DeviceState> announced_;
     bool announcedLightControl_ = false;
     std::string announcedLanguage_;
-    QTimer watch_;
+    CActivityWatch watch_;
     QTimer soon_;
     QTimer nameWait_;
     QElapsedTimer sinceStart_;
