@@ -16,9 +16,9 @@ constexpr unsigned kFrameIntervalMs = 5;
 constexpr unsigned kFrameIntervalReceiverMs = 500;
 constexpr unsigned kFallbackRefreshHz = 60;
 // The picture follows the frames on the display's refreshes, never faster than they change and at
-// most 30 times a second: the rate the preview always had, and a third less work than every
-// refresh of a 60 Hz display.
-constexpr unsigned kMostPictureFramesPerSecond = 30;
+// most 20 times a second: the lighting effects change gradually, a preview this size looks the
+// same at 20 frames as at 30, and it costs a third less of a core (the device keeps its own rate).
+constexpr unsigned kMostPictureFramesPerSecond = 20;
 constexpr unsigned kPowerStartMs = 50;
 constexpr unsigned kPowerIntervalMs = 20000;
 constexpr unsigned kLinkRetryMs = 3000;
