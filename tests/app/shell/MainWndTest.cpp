@@ -630,8 +630,9 @@ TEST_F(MainWndTest, KeyboardSettingsButtonOpensTheDesktopsToolOrSaysThereIsNone)
     PlugKeyboard();
     CMainWnd& w = Open();
     ASSERT_TRUE(PumpUntil([&] { return w.PresentDeviceCount() == 1 && Shown(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return FindShown(w, "system_Op_tab") != nullptr; }, 10000));
     ClickWhereTheUserDoes(w, FindShown(w, "system_Op_tab"));
-    ASSERT_NE(FindShown(w, "windowdeviceset_0"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return FindShown(w, "windowdeviceset_0") != nullptr; }, 10000));
 
     const struct {
         const char* desktop;

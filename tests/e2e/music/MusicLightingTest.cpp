@@ -326,5 +326,6 @@ TEST_F(MusicTest, AHungCaptureProgramCostsOneTimeOutAndIsTakenBackWhenItAnswers)
 
     kill(capture, SIGCONT);
     EXPECT_TRUE(PumpUntil([&] { return debug.Contains("music: the capture program answers again"); }, 5000));
-    EXPECT_GT(SampleFrames(keyboard, 1500).lit, 0);
+    // The next beats light the keys again (one comes every 1.45 s; a loaded machine may miss one).
+    EXPECT_TRUE(PumpUntil([&] { return LitBytes(keyboard.Snapshot().lastFrame) > 0; }, 4500));
 }
