@@ -206,7 +206,15 @@ void CControlUI::ApplyWidgetVisibility() {
     m_pWidget->setVisible(IsVisible());
 }
 
+namespace {
+// Controls live on the UI thread only.
+unsigned enabledTreeGeneration = 0;
+}  // namespace
+
+unsigned CControlUI::EnabledTreeGeneration() { return enabledTreeGeneration; }
+
 void CControlUI::SetEnabled(bool enabled) {
+    ++enabledTreeGeneration;
     m_bEnabled = enabled;
     if (!enabled) m_uButtonState = 0;
     if (m_pWidget) m_pWidget->setEnabled(enabled);
@@ -229,6 +237,7 @@ void CControlUI::SetFocus() {
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+    if (parent != m_pParent) ++enabledTreeGeneration;
     m_pManager = manager;
     m_pParent = parent;
     if (init && parent) Init();

@@ -107,6 +107,10 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     // False too while a parent container is disabled.
     bool IsEnabledInTree() const;
+    // Changes with every call that can change some control's IsEnabledInTree (an enabled flag set,
+    // a control given another parent), so that a control drawn many times a second can keep the
+    // answer it got while the count stays the same.
+    static unsigned EnabledTreeGeneration();
     virtual void SetEnabled(bool enabled = true);
     bool IsFocused() const { return m_bFocused; }
     virtual void SetFocus();

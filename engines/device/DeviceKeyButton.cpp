@@ -293,7 +293,17 @@ bool CDeviceKeyButtonUI::FaceIsStale(QSizeF size, qreal ratio) const {
     // The label and font are compared only when something said they may have changed: a lighting
     // frame repaints every cap, and those comparisons cost more than the light itself.
     return !faceDrawn_ || faceDirty_ || faceSize_ != size || faceRatio_ != ratio ||
-           faceEnabled_ != IsEnabledInTree() || faceKeyLayer_ != keyLayerVisible_;
+           faceEnabled_ != EnabledInTree() || faceKeyLayer_ != keyLayerVisible_;
+}
+
+bool CDeviceKeyButtonUI::EnabledInTree() const {
+    const unsigned generation = EnabledTreeGeneration();
+    if (!enabledKnown_ || generation != enabledGeneration_) {
+        enabledInTree_ = IsEnabledInTree();
+        enabledGeneration_ = generation;
+        enabledKnown_ = true;
+    }
+    return enabledInTree_;
 }
 
 void CDeviceKeyButtonUI::RenderFace(QSizeF size, qreal ratio, qreal radius) {
@@ -303,7 +313,7 @@ void CDeviceKeyButtonUI::RenderFace(QSizeF size, qreal ratio, qreal radius) {
     faceDirty_ = false;
     faceDrawn_ = true;
     faceText_ = GetText();
-    faceEnabled_ = IsEnabledInTree();
+    faceEnabled_ = EnabledInTree();
     faceKeyLayer_ = keyLayerVisible_;
     faceFont_ = GetQFont();
     face_ = QPixmap((size * ratio).toSize());

@@ -70,6 +70,11 @@ private:
     bool keyLayerVisible_ = false;
     // The cap's face (background, marker, label) as last drawn, and what it was drawn from.
     bool FaceIsStale(QSizeF size, qreal ratio) const;
+    // IsEnabledInTree, asked again only when some control's enabled state or parent has changed.
+    bool EnabledInTree() const;
+    mutable bool enabledKnown_ = false;
+    mutable bool enabledInTree_ = true;
+    mutable unsigned enabledGeneration_ = 0;
     void RenderFace(QSizeF size, qreal ratio, qreal radius);
     QPixmap face_;
     // The whole cap but its light: the face, a clear ring, and the picture's backdrop outside the
