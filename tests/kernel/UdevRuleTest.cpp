@@ -46,13 +46,21 @@ const RuleCase kRuleCases[] = {
     {"OtherProductOfTheChipMaker", 0x1630, 0x0C76, 0x1631, false},
 };
 
-std::string RunCommand(const std::string& command) {
+using Pipe = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+Pipe StartCommand(const std::string& command) { return Pipe(popen(command.c_str(), "r"), pclose); }
+
+std::string OutputOf(Pipe& pipe) {
     std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) return output;
     std::array<char, 4096> chunk{};
     while (fgets(chunk.data(), chunk.size(), pipe.get())) output += chunk.data();
     return output;
+}
+
+std::string RunCommand(const std::string& command) {
+    Pipe pipe = StartCommand(command);
+    return OutputOf(pipe);
 }
 
 // The node's /dev entry exists (its uevent names it).
@@ -63,8 +71,11 @@ bool HasDeviceNode(const std::string& syspath) {
     return false;
 }
 
-bool TaggedUaccess(const std::string& syspath, std::string& output) {
-    output = RunCommand("udevadm test --action=add " + syspath + " 2>/dev/null");
+// What udev's rules make of a device: `udevadm test` on it, started at once for every node (they
+// take seconds each on an emulated machine).
+Pipe StartUdevTest(const std::string& syspath) { return StartCommand("udevadm test --action=add " + syspath + " 2>/dev/null"); }
+
+bool TaggedUaccess(const std::string& output) {
     size_t at = 0;
     while ((at = output.find("TAGS=", at)) != std::string::npos) {
         const size_t lineEnd = output.find('\n', at);
@@ -114,9 +125,11 @@ TEST_P(UdevRule, TagsItsProductsNodesUaccessAndNoOthers) {
     ASSERT_FALSE(nodes.empty());
     ASSERT_FALSE(events.empty()) << "usbhid made no input node of the product";
     nodes.insert(nodes.end(), events.begin(), events.end());
-    for (const std::string& node : nodes) {
-        std::string output;
-        EXPECT_EQ(TaggedUaccess(node, output), product.tagged) << node << "\n" << output;
+    std::vector<Pipe> tests;
+    for (const std::string& node : nodes) tests.push_back(StartUdevTest(node));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string output = OutputOf(tests[i]);
+        EXPECT_EQ(TaggedUaccess(output), product.tagged) << nodes[i] << "\n" << output;
     }
 }
 
