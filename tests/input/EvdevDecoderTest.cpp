@@ -17,6 +17,7 @@
 
 #include "input/EvdevDecoder.h"
 #include "input/InputBackend.h"
+#include "platform/Time.h"
 #include "tests/input/UinputDevice.h"
 
 namespace {
@@ -167,6 +168,7 @@ TEST(EvdevBackend, UinputKeyboardIsReadAndGrabbed) {
     }
     ASSERT_TRUE(backend->SetKeyGrab(true, error)) << error;
     const int other = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const uint32_t sentAt = GetTickCount();
     libevdev_uinput_write_event(uinput, EV_KEY, KEY_B, 1);
     libevdev_uinput_write_event(uinput, EV_SYN, SYN_REPORT, 0);
     libevdev_uinput_write_event(uinput, EV_KEY, KEY_B, 0);
@@ -174,6 +176,9 @@ TEST(EvdevBackend, UinputKeyboardIsReadAndGrabbed) {
     for (int i = 0; i < 100 && sink.Count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(sink.Count(), 2u);
     EXPECT_EQ(sink.keys[0].linuxKey, KEY_B);
+    // Timed on the tick count's clock, as a hook record is.
+    EXPECT_GE(sink.keys[0].timeMs, sentAt);
+    EXPECT_LE(sink.keys[0].timeMs, GetTickCount());
     if (other >= 0) {
         input_event e{};
         EXPECT_LT(read(other, &e, sizeof e), 0) << "a grabbed keyboard's key reached another reader";

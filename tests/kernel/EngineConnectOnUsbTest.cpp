@@ -193,6 +193,11 @@ TEST_F(EngineConnectOnUsb, EveryFamilyConnectsByteForByteAndHearsItsDevice) {
         }
 
         // The device's own event, on its event interface.
+        auto reads = [&] {
+            const std::vector<uint8_t> now = CodesOf(DeviceRequests(gadget));
+            return std::count(now.begin(), now.end(), kCodeReadMemory);
+        };
+        const auto readsBefore = reads();
         ASSERT_EQ(debug.Count(kAccessorySyncLine), 0u);
         ASSERT_TRUE(gadget.SendEvent(family.event));
         if (family.heard == Heard::ProfileAndStage) {
@@ -202,13 +207,8 @@ TEST_F(EngineConnectOnUsb, EveryFamilyConnectsByteForByteAndHearsItsDevice) {
                 << "profile " << int(mouse->DeviceProfile()) << ", stage " << int(mouse->CachedActiveStage());
         } else {
             // A sync request: heard by the engine's listener, which has the settings read again.
-            ASSERT_TRUE(PumpUntil([&] { return debug.Count(kAccessorySyncLine) == 1; }, 5000)) << "the event was not heard";
-            auto reads = [&] {
-                const std::vector<uint8_t> now = CodesOf(DeviceRequests(gadget));
-                return std::count(now.begin(), now.end(), kCodeReadMemory);
-            };
-            const auto readsWhenHeard = reads();
-            EXPECT_TRUE(PumpUntil([&] { return reads() > readsWhenHeard; }, 5000))
+            EXPECT_TRUE(PumpUntil([&] { return debug.Count(kAccessorySyncLine) == 1; }, 5000)) << "the event was not heard";
+            EXPECT_TRUE(PumpUntil([&] { return reads() > readsBefore; }, 5000))
                 << ::testing::PrintToString(CodesOf(DeviceRequests(gadget)));
         }
         ExpectSameBytes(DeviceRequests(gadget), LoggedRequests(debug.Text()));

@@ -26,9 +26,11 @@ using testsupport::UinputDevice;
 
 namespace {
 
-// How far a recorded delay may lie from the injected one: each event is timed when the window
-// handles it, a little after the kernel delivered it, on a machine emulated without KVM.
-constexpr int kDelayToleranceMs = 50;
+// How far a recorded delay may lie from the injected one: the window times each event when it
+// handles it, which on a machine emulated without KVM and shared with other work lags the kernel's
+// delivery by up to about 120 ms (seen while the keyboard's page renders its lighting). On a real
+// machine the lag is a few milliseconds.
+constexpr int kDelayToleranceMs = 200;
 
 // One injected event and the pause before the next one.
 struct Injected {
@@ -36,13 +38,17 @@ struct Injected {
     unsigned code;
     int value;
     int pauseMs;
-    const char* recorded;  // what the macro file shows of it, delay left out
+    const char* recorded;  // what the macro file shows of it, delay left out; null: nothing
 };
 
-// A tap of A held 150 ms, a left click, then B: keys and a button in one recording.
+constexpr int kAutoRepeat = 2;
+
+// A held long enough to repeat, a left click, then B: keys and a button in one recording.
 const Injected kTyping[] = {
-    {false, KEY_A, 1, 150, "down 10:4"}, {false, KEY_A, 0, 250, "up 10:4"},  {true, BTN_LEFT, 1, 100, "down 1:1"},
-    {true, BTN_LEFT, 0, 200, "up 1:1"},  {false, KEY_B, 1, 120, "down 10:5"}, {false, KEY_B, 0, 0, "up 10:5"},
+    {false, KEY_A, 1, 150, "down 10:4"},          {false, KEY_A, kAutoRepeat, 30, nullptr},
+    {false, KEY_A, kAutoRepeat, 200, nullptr},    {false, KEY_A, 0, 300, "up 10:4"},
+    {true, BTN_LEFT, 1, 250, "down 1:1"},         {true, BTN_LEFT, 0, 450, "up 1:1"},
+    {false, KEY_B, 1, 300, "down 10:5"},          {false, KEY_B, 0, 0, "up 10:5"},
 };
 
 class EvdevCapture : public KeysTest {
@@ -61,6 +67,11 @@ protected:
                                    return 1;
                                },
                                {}});
+    }
+
+    void TearDown() override {
+        KeysTest::TearDown();
+        CInputCapture::Instance().SetPointerPosition({});
     }
 
     // As OpenWithKeyboard, with the time a window and a keyboard take on an emulated machine.
@@ -97,6 +108,8 @@ protected:
         return pauses;
     }
 
+    std::atomic<int> pointerAsks_{0};
+    std::atomic<bool> pointerAskedElsewhere_{false};
     UinputDevice keyboard_{"zorv uinput keyboard", {{EV_KEY, KEY_A}, {EV_KEY, KEY_B}, {EV_KEY, KEY_Z}, {EV_KEY, KEY_SPACE},
                                                    {EV_KEY, KEY_LEFTSHIFT}, {EV_KEY, KEY_F2}}};
     UinputDevice mouse_{"zorv uinput mouse", {{EV_KEY, BTN_LEFT}, {EV_KEY, BTN_RIGHT}, {EV_REL, REL_X}, {EV_REL, REL_Y}}};
@@ -104,6 +117,14 @@ protected:
 
 TEST_F(EvdevCapture, MacroRecordedWithoutXHoldsTheInjectedEventsWithTheirDelays) {
     OpenWithKeyboardHere();
+    // The desktop is asked where the pointer is (away from the stop button), on the UI thread
+    // only: its toolkit is not to be used from the capture's thread.
+    const std::thread::id uiThread = std::this_thread::get_id();
+    CInputCapture::Instance().SetPointerPosition([this, uiThread] {
+        ++pointerAsks_;
+        if (std::this_thread::get_id() != uiThread) pointerAskedElsewhere_ = true;
+        return DuiLib::POINT{5, 5};
+    });
     AddMacro();
     EXPECT_TRUE(keyboard_.OthersCanGrab());
     StartRecording();
@@ -113,25 +134,38 @@ TEST_F(EvdevCapture, MacroRecordedWithoutXHoldsTheInjectedEventsWithTheirDelays)
 
     const std::vector<Injected> typing(std::begin(kTyping), std::end(kTyping));
     const std::vector<int> pauses = Inject(typing);
-    ASSERT_TRUE(WaitRows(static_cast<int>(typing.size())));
+    // What the file must show: every event but the repeats, each delay the time to the next one.
+    std::vector<std::string> wanted;
+    std::vector<int> wantedDelays;
+    for (size_t i = 0; i < typing.size(); ++i) {
+        if (!typing[i].recorded) {
+            wantedDelays.back() += pauses[i];
+            continue;
+        }
+        wanted.push_back(typing[i].recorded);
+        wantedDelays.push_back(pauses[i]);
+    }
+    ASSERT_TRUE(WaitRows(static_cast<int>(wanted.size())));
     StopRecording();
     EXPECT_TRUE(keyboard_.OthersCanGrab()) << "the keyboard stayed grabbed after the recording stopped";
 
     const std::vector<std::string> events = FileEvents();
-    std::cout << "recorded " << ::testing::PrintToString(events) << ", injected pauses (ms) "
-              << ::testing::PrintToString(pauses) << std::endl;
-    ASSERT_EQ(events.size(), typing.size()) << ::testing::PrintToString(events);
-    for (size_t i = 0; i < typing.size(); ++i) {
+    std::cout << "recorded " << ::testing::PrintToString(events) << ", injected delays (ms) "
+              << ::testing::PrintToString(wantedDelays) << std::endl;
+    ASSERT_EQ(events.size(), wanted.size()) << ::testing::PrintToString(events);
+    for (size_t i = 0; i < wanted.size(); ++i) {
         SCOPED_TRACE(events[i]);
         const size_t space = events[i].rfind(' ');
-        EXPECT_EQ(events[i].substr(0, space), typing[i].recorded);
+        EXPECT_EQ(events[i].substr(0, space), wanted[i]);
         const int delay = std::atoi(events[i].substr(space + 1).c_str());
-        if (i + 1 == typing.size()) {
+        if (i + 1 == wanted.size()) {
             EXPECT_EQ(delay, 0);  // the last event has no successor
         } else {
-            EXPECT_NEAR(delay, pauses[i], kDelayToleranceMs) << "injected " << pauses[i] << " ms after it";
+            EXPECT_NEAR(delay, wantedDelays[i], kDelayToleranceMs);
         }
     }
+    EXPECT_GT(pointerAsks_.load(), 0);
+    EXPECT_FALSE(pointerAskedElsewhere_.load()) << "the pointer's place was asked on another thread than the UI's";
 }
 
 TEST_F(EvdevCapture, KeyCaptureInTheKeyAssignmentPanelTakesAnInjectedKey) {
@@ -155,6 +189,15 @@ TEST_F(EvdevCapture, KeyCaptureInTheKeyAssignmentPanelTakesAnInjectedKey) {
     Raise(edit, DuiLib::DUI_MSGTYPE_KILLFOCUS);
     EXPECT_FALSE(CInputCapture::Instance().KeyboardHookInstalled());
     EXPECT_TRUE(keyboard_.OthersCanGrab()) << "the keyboard stayed grabbed after the capture stopped";
+
+    // So does closing the window in the middle of a capture (the field, still focused, is given
+    // the focus again: that starts the capture).
+    Raise(edit, DuiLib::DUI_MSGTYPE_SETFOCUS);
+    ASSERT_TRUE(journey::PumpUntil([] { return CInputCapture::Instance().KeyboardHookInstalled(); }));
+    EXPECT_FALSE(keyboard_.OthersCanGrab());
+    window_->Close(DuiLib::IDOK);
+    journey::Pump(50);
+    EXPECT_TRUE(keyboard_.OthersCanGrab()) << "the keyboard stayed grabbed after the window closed";
 }
 
 }  // namespace
