@@ -108,6 +108,9 @@ protected:
         return pauses;
     }
 
+    void RecordMacro();
+    void CaptureKey();
+
     std::atomic<int> pointerAsks_{0};
     std::atomic<bool> pointerAskedElsewhere_{false};
     UinputDevice keyboard_{"zorv uinput keyboard", {{EV_KEY, KEY_A}, {EV_KEY, KEY_B}, {EV_KEY, KEY_Z}, {EV_KEY, KEY_SPACE},
@@ -115,8 +118,8 @@ protected:
     UinputDevice mouse_{"zorv uinput mouse", {{EV_KEY, BTN_LEFT}, {EV_KEY, BTN_RIGHT}, {EV_REL, REL_X}, {EV_REL, REL_Y}}};
 };
 
-TEST_F(EvdevCapture, MacroRecordedWithoutXHoldsTheInjectedEventsWithTheirDelays) {
-    OpenWithKeyboardHere();
+// A macro recorded without X holds exactly the injected events with their delays.
+void EvdevCapture::RecordMacro() {
     // The desktop is asked where the pointer is (away from the stop button), on the UI thread
     // only: its toolkit is not to be used from the capture's thread.
     const std::thread::id uiThread = std::this_thread::get_id();
@@ -168,8 +171,8 @@ TEST_F(EvdevCapture, MacroRecordedWithoutXHoldsTheInjectedEventsWithTheirDelays)
     EXPECT_FALSE(pointerAskedElsewhere_.load()) << "the pointer's place was asked on another thread than the UI's";
 }
 
-TEST_F(EvdevCapture, KeyCaptureInTheKeyAssignmentPanelTakesAnInjectedKey) {
-    OpenWithKeyboardHere();
+// Key capture in the key assignment panel takes an injected key.
+void EvdevCapture::CaptureKey() {
     SelectKeyAndFunction(kKeyF1, kFunctionKeyboard);
     DuiLib::CControlUI* edit = Control("keyset_keyboard_text_edit");
     Click(edit);  // the focus starts the capture
@@ -198,6 +201,15 @@ TEST_F(EvdevCapture, KeyCaptureInTheKeyAssignmentPanelTakesAnInjectedKey) {
     window_->Close(DuiLib::IDOK);
     journey::Pump(50);
     EXPECT_TRUE(keyboard_.OthersCanGrab()) << "the keyboard stayed grabbed after the window closed";
+}
+
+// One window and keyboard for both, as a user records a macro and then assigns a key (a window
+// takes long to come up on the emulated machine).
+TEST_F(EvdevCapture, MacroRecordingAndKeyCaptureWithoutX) {
+    OpenWithKeyboardHere();
+    RecordMacro();
+    if (HasFatalFailure()) return;
+    CaptureKey();
 }
 
 }  // namespace
