@@ -92,6 +92,7 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_USB_GADGETS();
         JourneyTest::SetUp();
+        started_ = true;
         // No sound server here: the headset's audio panels say so in the page, its lights run.
         setenv("PULSE_SERVER", ("unix:" + (dir_ / "no-sound-server").string()).c_str(), 1);
         const DeviceFileReport report = LoadDeviceFiles(DeviceFileFolders());
@@ -108,7 +109,7 @@ protected:
     }
     void TearDown() override {
         watchdog_.stop();
-        if (!window_) return;
+        if (!started_) return;
         JourneyTest::TearDown();
         ResetModelRegistry();
         unsetenv("PULSE_SERVER");
@@ -142,6 +143,7 @@ protected:
     }
 
     QTimer watchdog_;
+    bool started_ = false;
 };
 
 TEST_F(EngineConnectOnUsb, EveryFamilyConnectsByteForByteAndHearsItsDevice) {
