@@ -148,8 +148,7 @@ protected:
 
 TEST_F(EngineConnectOnUsb, EveryFamilyConnectsByteForByteAndHearsItsDevice) {
     CMainWnd& w = Open();
-    // Under emulation (TCG) the first window takes a while to come up.
-    ASSERT_TRUE(PumpUntil([&] { return w.IsWindowVisible(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return w.IsWindowVisible(); }, kerneltest::kWindowWaitMs));
     DebugCapture debug;
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(family.label);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "KernelTestSupport.h"
 #include "input/InputCapture.h"
 #include "panels/keyset/KeySetTables.h"
 #include "panels/profile/ProfileDialogs.h"
@@ -77,12 +78,12 @@ protected:
     // As OpenWithKeyboard, with the time a window and a keyboard take on an emulated machine.
     void OpenWithKeyboardHere() {
         CMainWnd& w = Open();
-        ASSERT_TRUE(journey::PumpUntil([&] { return w.IsWindowVisible(); }, 60000));
+        ASSERT_TRUE(journey::PumpUntil([&] { return w.IsWindowVisible(); }, kerneltest::kWindowWaitMs));
         Plug(kProduct, "evdev-kb");
         ASSERT_TRUE(journey::PumpUntil([&] {
             CTorvanelKeyboardDevice* engine = Engine(kProduct);
             return engine && EntryShown(kProduct) && engine->CommandChannel().IsConnected() && engine->DeviceKeyCount() > 0;
-        }, 60000));
+        }, kerneltest::kWindowWaitMs));
     }
 
     // The events written from another thread, as a user types while the window runs; the real

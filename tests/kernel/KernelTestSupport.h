@@ -21,6 +21,10 @@ class EmulatedKeyboard;
 
 namespace kerneltest {
 
+// How long a window may take to come up: under emulation (TCG) on a machine busy with other work,
+// one took over 60 s.
+inline constexpr int kWindowWaitMs = 120000;
+
 // Why a test cannot run here, or empty when this machine has a USB device controller and the
 // configfs gadget folder (inside the virtual machine).
 std::string MissingUsbGadgetSupport();
