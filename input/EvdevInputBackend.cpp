@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct Node {
 class CEvdevInputBackend : public IInputBackend {
 public:
     CEvdevInputBackend(PointerPositionFn pointer, std::string folder)
-        : decoder_(std::move(pointer)), folder_(std::move(folder)) {}
+        : knowsPointer_(static_cast<bool>(pointer)), decoder_(std::move(pointer)), folder_(std::move(folder)) {}
     ~CEvdevInputBackend() override { Close(); }
     const char* Name() const override { return "evdev"; }
+    bool KnowsPointer() const override { return knowsPointer_; }
 
     bool Open(IInputSink& sink, std::string& error) override {
         if (!nodes_.empty()) return true;
@@ -85,6 +87,8 @@ private:
                 close(fd);
                 continue;
             }
+            // Event times on the tick count's clock, as a hook record's time is.
+            libevdev_set_clock_id(device, CLOCK_MONOTONIC);
             const bool keyboard = IsKeyboardNode(device);
             if (!keyboard && !IsPointerNode(device)) {
                 libevdev_free(device);
@@ -145,6 +149,7 @@ private:
         }
     }
 
+    const bool knowsPointer_;
     CEvdevDecoder decoder_;
     std::string folder_;
     std::vector<Node> nodes_;

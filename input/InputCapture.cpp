@@ -44,7 +44,9 @@ std::vector<std::unique_ptr<IInputBackend>> CInputCapture::DefaultBackends() {
     std::vector<std::unique_ptr<IInputBackend>> backends;
     const char* only = std::getenv("ZORV_INPUT_BACKEND");
     const std::string_view choice = only ? only : "";
-    auto evdev = [this] { return MakeEvdevInputBackend([this] { return pointer_ ? pointer_() : DuiLib::POINT{}; }); };
+    // Evdev nodes tell no place: the pointer is asked for on the UI thread (DeliverButton), where
+    // the desktop may be asked.
+    auto evdev = [] { return MakeEvdevInputBackend({}); };
     if (choice == "x11") {
         backends.push_back(MakeX11InputBackend());
     } else if (choice == "evdev") {
@@ -167,7 +169,7 @@ void CInputCapture::DeliverButton(const CapturedButton& button) {
     if (!message) return;
     const MouseMessages messages = MessagesOf(button.button);
     MouseHookRecord record;
-    record.pt = button.pt;
+    record.pt = backend_ && !backend_->KnowsPointer() && pointer_ ? pointer_() : button.pt;
     record.mouseData = messages.xButton << 16;
     record.time = button.timeMs;
     DuiLib::SendMessage(mouseHook_.window, HookMessage(*message), button.down ? messages.down : messages.up,

@@ -22,6 +22,7 @@ public:
     // (evdev first in a Wayland session, and only the one named by ZORV_INPUT_BACKEND, "x11" or
     // "evdev", when that is set).
     void SetBackendFactory(BackendFactory factory) { factory_ = std::move(factory); }
+    // Where the pointer is, for backends that do not know (evdev); asked on the UI thread only.
     void SetPointerPosition(PointerPositionFn pointer) { pointer_ = std::move(pointer); }
 
     // The keyboard hook: keys reach the window as the mode's message and are swallowed, except

@@ -50,6 +50,7 @@ class CX11InputBackend : public IInputBackend {
 public:
     ~CX11InputBackend() override { Close(); }
     const char* Name() const override { return "X11"; }
+    bool KnowsPointer() const override { return true; }
 
     bool Open(IInputSink& sink, std::string& error) override {
         if (display_) return true;

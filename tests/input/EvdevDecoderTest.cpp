@@ -17,6 +17,8 @@
 
 #include "input/EvdevDecoder.h"
 #include "input/InputBackend.h"
+#include "platform/Time.h"
+#include "tests/input/UinputDevice.h"
 
 namespace {
 
@@ -128,46 +130,7 @@ public:
     std::vector<CapturedButton> buttons;
 };
 
-// A uinput device with the given event codes; Node() is empty when uinput is not available here
-// (Why() says so).
-class UinputDevice {
-public:
-    UinputDevice(const char* name, const std::vector<std::pair<unsigned, unsigned>>& codes) {
-        fd_ = open("/dev/uinput", O_RDWR | O_CLOEXEC);
-        if (fd_ < 0) {
-            why_ = std::string("/dev/uinput cannot be opened here (") + strerror(errno) + ")";
-            return;
-        }
-        prototype_ = libevdev_new();
-        libevdev_set_name(prototype_, name);
-        for (auto [type, code] : codes) libevdev_enable_event_code(prototype_, type, code, nullptr);
-        if (libevdev_uinput_create_from_device(prototype_, fd_, &uinput_) != 0 || !libevdev_uinput_get_devnode(uinput_)) {
-            why_ = "uinput refused the device";
-            return;
-        }
-        node_ = libevdev_uinput_get_devnode(uinput_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // udev makes the node readable
-    }
-    ~UinputDevice() {
-        if (uinput_) libevdev_uinput_destroy(uinput_);
-        if (prototype_) libevdev_free(prototype_);
-        if (fd_ >= 0) close(fd_);
-    }
-    const std::string& Node() const { return node_; }
-    std::string Folder() const { return node_.substr(0, node_.rfind('/')); }
-    const std::string& Why() const { return why_; }
-    // One event and its SYN_REPORT.
-    void Send(unsigned type, unsigned code, int value) {
-        libevdev_uinput_write_event(uinput_, type, code, value);
-        libevdev_uinput_write_event(uinput_, EV_SYN, SYN_REPORT, 0);
-    }
-
-private:
-    int fd_ = -1;
-    libevdev* prototype_ = nullptr;
-    libevdev_uinput* uinput_ = nullptr;
-    std::string node_, why_;
-};
+using testsupport::UinputDevice;
 
 bool ReadsAnEvent(int fd) {
     input_event e{};
@@ -205,6 +168,7 @@ TEST(EvdevBackend, UinputKeyboardIsReadAndGrabbed) {
     }
     ASSERT_TRUE(backend->SetKeyGrab(true, error)) << error;
     const int other = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const uint32_t sentAt = GetTickCount();
     libevdev_uinput_write_event(uinput, EV_KEY, KEY_B, 1);
     libevdev_uinput_write_event(uinput, EV_SYN, SYN_REPORT, 0);
     libevdev_uinput_write_event(uinput, EV_KEY, KEY_B, 0);
@@ -212,6 +176,9 @@ TEST(EvdevBackend, UinputKeyboardIsReadAndGrabbed) {
     for (int i = 0; i < 100 && sink.Count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(sink.Count(), 2u);
     EXPECT_EQ(sink.keys[0].linuxKey, KEY_B);
+    // Timed on the tick count's clock, as a hook record is.
+    EXPECT_GE(sink.keys[0].timeMs, sentAt);
+    EXPECT_LE(sink.keys[0].timeMs, GetTickCount());
     if (other >= 0) {
         input_event e{};
         EXPECT_LT(read(other, &e, sizeof e), 0) << "a grabbed keyboard's key reached another reader";

@@ -101,8 +101,10 @@ bool GadgetProduct::Plug(std::string& error) {
     }
     if (!started) return false;
     bridge_ = std::make_unique<emu::GadgetBridge>(socketPath, "zorv-" + name_, filler);
+    if (presentedIds_) bridge_->PresentAs(presentedIds_->first, presentedIds_->second);
     if (!bridge_->Start(error)) return false;
     vendorId_ = bridge_->Identity().vendorId;
+    productId_ = bridge_->Identity().productId;
     return true;
 }
 

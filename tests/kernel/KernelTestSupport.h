@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InterfaceListing.h"
@@ -18,6 +20,10 @@ class EmulatedKeyboard;
 }
 
 namespace kerneltest {
+
+// How long a window may take to come up: under emulation (TCG) on a machine busy with other work,
+// one took over 60 s.
+inline constexpr int kWindowWaitMs = 120000;
 
 // Why a test cannot run here, or empty when this machine has a USB device controller and the
 // configfs gadget folder (inside the virtual machine).
@@ -37,7 +43,12 @@ public:
     // next test starts from a quiet bus.
     ~GadgetProduct();
 
+    // Before Plug: the same product shown on the bus under other USB ids (a product of no row).
+    void PresentAs(uint16_t vendorId, uint16_t productId) { presentedIds_ = {vendorId, productId}; }
     bool Plug(std::string& error);  // starts the emulator and its gadget
+    // The USB ids the bus shows, once plugged in.
+    uint16_t VendorId() const { return vendorId_; }
+    uint16_t ProductId() const { return productId_; }
     bool SendEvent(uint16_t code);
     // The keyboard's emulator (its packet log, memory), or null for the other products.
     emu::EmulatedKeyboard* Keyboard() const;
@@ -54,6 +65,7 @@ private:
     std::string name_;
     uint16_t productId_;
     uint16_t vendorId_ = 0;
+    std::optional<std::pair<uint16_t, uint16_t>> presentedIds_;
 };
 
 // The sysfs folders of class `cls` ("hidraw", "input") named `prefix`N whose device is a HID

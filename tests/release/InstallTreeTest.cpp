@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "device/registry/ModelRegistry.h"
 #include "device/registry/ModelTables.h"
 #include "tests/support/ChildProcess.h"
 
@@ -45,6 +46,16 @@ std::set<std::string> SupportedProducts() {
     std::set<std::string> products;
     for (const DeviceInterfaceRow& row : kInterfaceTable)
         if (row.vendorId != 0) products.insert(ProductKey(row.vendorId, row.productId));
+    return products;
+}
+
+// The keyboards and the products of the installed device files: every product the program drives.
+std::set<std::string> DrivenProducts(const fs::path& deviceFiles) {
+    LoadDeviceFiles({deviceFiles});
+    std::set<std::string> products;
+    for (const DeviceInterfaceRow& row : InterfaceTable())
+        if (row.vendorId != 0) products.insert(ProductKey(row.vendorId, row.productId));
+    ResetModelRegistry();
     return products;
 }
 
@@ -143,9 +154,9 @@ TEST_F(InstalledTree, ProgramFolderHoldsTheHeadsetAudioLibraryWithItsEntryPoints
     dlclose(handle);
 }
 
-TEST_F(InstalledTree, EverySupportedKeyboardHasTheAccessRuleAndAHardwareMatch) {
-    const std::set<std::string> supported = SupportedProducts();
-    ASSERT_FALSE(supported.empty());
+TEST_F(InstalledTree, EveryDrivenProductHasTheAccessRuleAndAHardwareMatch) {
+    const std::set<std::string> supported = DrivenProducts(prefix_ / kProgramFolder / "devices.d");
+    ASSERT_GT(supported.size(), SupportedProducts().size()) << "the installed device files add no product";
 
     // hidraw lines only: the rule may grant other nodes of the same keyboards too.
     std::set<std::string> granted;
@@ -157,7 +168,7 @@ TEST_F(InstalledTree, EverySupportedKeyboardHasTheAccessRuleAndAHardwareMatch) {
         if (line.rfind('#', 0) != 0 && std::regex_search(line, match, hidrawLine))
             granted.insert(Lower(match[1].str()) + ":" + Lower(match[2].str()));
     }
-    EXPECT_EQ(granted, supported) << "the udev rule's hidraw lines and the interface table differ";
+    EXPECT_EQ(granted, supported) << "the udev rule's hidraw lines and the driven products differ";
 
     // Software centres offer the program for these devices; USB ids are upper-case hex there.
     std::set<std::string> matched;
@@ -165,7 +176,7 @@ TEST_F(InstalledTree, EverySupportedKeyboardHasTheAccessRuleAndAHardwareMatch) {
     const std::regex modalias(R"(<modalias>usb:v([0-9A-F]{4})p([0-9A-F]{4})d\*</modalias>)");
     for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), modalias); it != std::sregex_iterator(); ++it)
         matched.insert(Lower((*it)[1].str()) + ":" + Lower((*it)[2].str()));
-    EXPECT_EQ(matched, supported) << "the metainfo's modalias list and the interface table differ";
+    EXPECT_EQ(matched, supported) << "the metainfo's modalias list and the driven products differ";
 }
 
 // The PNG header's width and height.

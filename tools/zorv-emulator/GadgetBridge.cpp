@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include <json/json.h>
 
@@ -162,6 +163,7 @@ bool GadgetBridge::ConnectDevice(std::string& error) {
         CloseSocket(fd);
         return false;
     }
+    if (presentedIds_) std::tie(identity.vendorId, identity.productId) = *presentedIds_;
     // A product that came back as another one would need another gadget.
     if (built_ && (identity.vendorId != identity_.vendorId || identity.productId != identity_.productId)) {
         error = "the device came back as another product";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WorkerThread.h"
@@ -51,6 +52,9 @@ public:
     GadgetBridge(const GadgetBridge&) = delete;
     GadgetBridge& operator=(const GadgetBridge&) = delete;
 
+    // Before Start: shows the product on the bus under other USB ids (another product with the
+    // same interfaces, to check what matches only the real ones).
+    void PresentAs(uint16_t vendorId, uint16_t productId) { presentedIds_ = {vendorId, productId}; }
     // Builds the gadget, binds it and starts relaying; false with the reason.
     bool Start(std::string& error);
     // Unbinds and removes the gadget.
@@ -80,6 +84,7 @@ private:
     const std::string gadgetDir_;
 
     GadgetIdentity identity_;
+    std::optional<std::pair<uint16_t, uint16_t>> presentedIds_;
     std::string controller_;
     std::vector<std::string> functions_;  // configfs function folders, in interface order; the product's last
     bool built_ = false;
