@@ -81,7 +81,9 @@ void CPaintManagerUI::SetInstance() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
-    detail::ApplyDarkSkin();
+    // Only the first window styles the application: a window opened later at another interface
+    // scale would restyle every widget twice (to 96 DPI and back), a second or two with the pages.
+    if (!qApp->property("zorvSkinDpi").isValid()) detail::ApplyDarkSkin();
 }
 
 std::string CPaintManagerUI::GetInstancePath() { return ProgramFolder(); }
