@@ -1,6 +1,7 @@
 // Every window of the program, every page with every tab, in every shipped language at 96 and
 // 144 DPI: each text must fit its control and be at least 11 px high. One process: the windows
-// are opened once and the language and the scale are switched in place, as the user does.
+// are opened once (the dialogs over the main window once per scale) and the language and the
+// scale are switched in place, as the user does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -310,10 +311,12 @@ void CloseAndWait(CWindowWnd* wnd) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(handle); })) << "a window did not close";
 }
 
-// The message texts the program can show: every numbered message of the language file and the
-// shell's own notices.
+// The message texts the program can show: every numbered message of the language file, the
+// shell's own notices and the profile panel's questions and notices.
 std::vector<std::string> MessageKeys() {
-    std::vector<std::string> keys = {"main_tray_notice", "Record open failed!"};
+    std::vector<std::string> keys = {"main_tray_notice",           "Record open failed!",
+                                     "system_input_settings_missing", "profile_import_not_profile",
+                                     "profile_delete_question",    "profile_reset_question"};
     std::ifstream in(std::string(ZORV_SKIN_DIR) + "lang/lan_en.xml");
     const std::string marker = "key=\"message_text_";
     std::string line;
