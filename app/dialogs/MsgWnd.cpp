@@ -76,10 +76,12 @@ void CMsgWnd::FitHeightToText() {
     if (!label || !host) return;
     const SIZE layout = m_pm.GetDPIObj()->Scale(m_pm.GetInitSize());
     if (layout.cy > 0 && host->height() != layout.cy) ResizeHeight(layout.cy);
+    else m_pm.UpdateLayout();
     const RECT box = label->GetPos();
     const RECT padding = label->GetTextPadding();
     const int width = box.right - box.left - padding.left - padding.right;
     const int room = box.bottom - box.top - padding.top - padding.bottom;
+    if (width <= 0) return;  // not laid out yet
     const QRect need = QFontMetrics(label->GetQFont())
                            .boundingRect(QRect(0, 0, width, kTallestText), Qt::TextWordWrap,
                                          QString::fromStdString(label->GetText()));

@@ -526,3 +526,29 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
     EXPECT_TRUE(fresh.str().empty()) << "Texts that do not fit (window / control / language / DPI):\n" << fresh.str();
 }
 
+// A message longer than the box's layout makes the box taller, at both scales, and the next short
+// one gives the layout's height back.
+TEST_F(LayoutFit, MessageBoxGrowsForALongMessageAndGivesItsHeightBack) {
+    ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml"));
+    std::string longMessage;
+    for (int i = 0; i < 6; ++i) longMessage += "Zorv Wired Manager keeps running so that your devices keep their lighting. ";
+    for (const int dpi : {96, 144}) {
+        const HWND shown = ShowNotice("message_text_5", dpi);
+        ASSERT_NE(shown, 0u);
+        auto* box = static_cast<CMsgWnd*>(FromHandle(shown));
+        QWidget* host = box->GetHostWidget();
+        const int layoutHeight = box->GetPaintManager()->GetDPIObj()->Scale(box->GetPaintManager()->GetInitSize()).cy;
+        EXPECT_EQ(host->height(), layoutHeight) << dpi;
+
+        box->SetText(longMessage, false);
+        EXPECT_GT(host->height(), layoutHeight) << dpi;
+        std::map<std::string, Finding> findings;
+        CheckWindow(box->GetPaintManager(), "message box", "en", dpi, findings);
+        for (const auto& [key, f] : findings) ADD_FAILURE() << f.control << " at " << dpi << ": " << f.problem;
+
+        box->SetText("message_text_5", true);
+        EXPECT_EQ(host->height(), layoutHeight) << dpi;
+        CloseAndWait(box);
+    }
+    CPaintManagerUI::SetAllDPI(96);
+}
