@@ -1,5 +1,6 @@
 #include "app/dialogs/AboutWnd.h"
 
+#include "app/dialogs/WindowDpi.h"
 #include "app/dialogs/WindowTitle.h"
 #include "app/language/LanguageSwitcher.h"
 #include "toolkit/Control.h"
@@ -72,15 +73,20 @@ void CAboutWnd::SetVersionLine() {
     version->SetText(probe->GetText() + ProductTable().back().extraLabel);
 }
 
-void ShowAbout(HWND mainWindow) {
-    if (g_aboutWindow && IsWindow(g_aboutWindow)) return;
+CAboutWnd* OpenAbout(HWND mainWindow) {
+    if (g_aboutWindow && IsWindow(g_aboutWindow)) return nullptr;
     auto* about = new CAboutWnd();
     g_aboutWindow = about->Create(mainWindow, "  ", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, kAboutWidth,
                                   kAboutHeight);
+    TakeOwnerDpi(*about->GetPaintManager(), mainWindow);
     about->SetVersionLine();
     SetWindowTitleKey(*about, "about_window_title");
     about->CenterWindow();
-    about->ShowModal();
+    return about;
+}
+
+void ShowAbout(HWND mainWindow) {
+    if (CAboutWnd* about = OpenAbout(mainWindow)) about->ShowModal();
 }
 
 HWND AboutWindowHandle() { return g_aboutWindow; }

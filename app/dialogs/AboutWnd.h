@@ -32,5 +32,8 @@ private:
 
 // Opens the About window modally over the main window; does nothing while one is open.
 void ShowAbout(DuiLib::HWND mainWindow);
+// The same window shown without waiting for it (nullptr while one is open); it deletes itself
+// when it closes.
+CAboutWnd* OpenAbout(DuiLib::HWND mainWindow);
 // The open About window (0 when none), so that language changes reach it.
 DuiLib::HWND AboutWindowHandle();

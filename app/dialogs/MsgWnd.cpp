@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "toolkit/Button.h"
 #include "toolkit/PaintManager.h"
 #include "platform/DebugOutput.h"
@@ -12,6 +15,8 @@ using namespace DuiLib;
 
 namespace {
 constexpr int kDefaultDpi = 96;
+// Bounds the measuring box of a wrapped message; no message comes near it.
+constexpr int kTallestText = 100000;
 bool IsAcceptedDpi(int dpi) {
     return std::find(kMessageBoxDpis.begin(), kMessageBoxDpis.end(), dpi) != kMessageBoxDpis.end();
 }
@@ -39,6 +44,7 @@ LRESULT CMsgWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
         ResizeClient(suggested->Width(), suggested->Height());
     }
     if (CControlUI* root = m_pm.GetRoot()) root->NeedUpdate();
+    FitHeightToText();
     return 0;
 }
 
@@ -53,6 +59,33 @@ void CMsgWnd::SetText(const std::string& text, bool textIsKey) {
         label->SetResourceText(textIsKey);
         label->SetText(text);
     }
+    FitHeightToText();
+}
+
+void CMsgWnd::ResizeHeight(int height) {
+    QWidget* host = GetHostWidget();
+    ResizeClient(host->width(), height);
+    // A hidden window gets no resize event before it shows: the layout follows at once.
+    m_pm.OnHostResized(host->width(), host->height());
+    m_pm.UpdateLayout();
+}
+
+void CMsgWnd::FitHeightToText() {
+    CControlUI* label = FindControl("MessageText");
+    QWidget* host = GetHostWidget();
+    if (!label || !host) return;
+    const SIZE layout = m_pm.GetDPIObj()->Scale(m_pm.GetInitSize());
+    if (layout.cy > 0 && host->height() != layout.cy) ResizeHeight(layout.cy);
+    else m_pm.UpdateLayout();
+    const RECT box = label->GetPos();
+    const RECT padding = label->GetTextPadding();
+    const int width = box.right - box.left - padding.left - padding.right;
+    const int room = box.bottom - box.top - padding.top - padding.bottom;
+    if (width <= 0) return;  // not laid out yet
+    const QRect need = QFontMetrics(label->GetQFont())
+                           .boundingRect(QRect(0, 0, width, kTallestText), Qt::TextWordWrap,
+                                         QString::fromStdString(label->GetText()));
+    if (need.height() > room) ResizeHeight(host->height() + need.height() - room);
 }
 
 void CMsgWnd::SetButtons(int buttons) {
@@ -76,6 +109,7 @@ void CMsgWnd::SetDPI(int dpi) {
     if (dpi == m_dpi) return;
     m_dpi = dpi;
     CPaintManagerUI::SetAllDPI(dpi);
+    FitHeightToText();
 }
 
 namespace {

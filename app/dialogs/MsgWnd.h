@@ -37,6 +37,11 @@ public:
     int GetDPI() const { return m_dpi; }
 
 private:
+    // A long message makes the box taller than its layout, so that every line of it shows; a
+    // short one gives the layout's height back.
+    void FitHeightToText();
+    void ResizeHeight(int height);
+
     DuiLib::CButtonUI* m_pCloseBtn = nullptr;
     int m_dpi = 96;
 };

@@ -180,8 +180,8 @@ void CMusicWnd::OnFinalMessage(HWND hwnd) {
     delete this;
 }
 
-int ShowMusicWindow(HWND mainWindow, int dpi, AudioLightInfo& info) {
-    if (g_musicWindow && IsWindow(g_musicWindow)) return 0;
+CMusicWnd* OpenMusicWindow(HWND mainWindow, int dpi, const AudioLightInfo& info) {
+    if (g_musicWindow && IsWindow(g_musicWindow)) return nullptr;
     auto* window = new CMusicWnd();
     window->SetAudioLightInfo(info);
     // Created under the name other programs have always known it by; the window manager shows the title.
@@ -193,6 +193,12 @@ int ShowMusicWindow(HWND mainWindow, int dpi, AudioLightInfo& info) {
                          window->GetPaintManager()->GetDPIObj()->Scale(kMusicWndHeight));
     window->CenterWindow();
     if (!window->HasControls()) window->Close(0);
+    return window;
+}
+
+int ShowMusicWindow(HWND mainWindow, int dpi, AudioLightInfo& info) {
+    CMusicWnd* window = OpenMusicWindow(mainWindow, dpi, info);
+    if (!window) return 0;
     // The window deletes itself after its last message: "okbtn" hands the record over first.
     AudioLightInfo edited = info;
     window->SetResultTarget(&edited);

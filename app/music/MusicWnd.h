@@ -62,5 +62,8 @@ private:
 // Opens the music window modally over the main window with the record and DPI given; only one at
 // a time (0 while one is open). Returns 1 with the edited record in info, or 0.
 int ShowMusicWindow(DuiLib::HWND mainWindow, int dpi, AudioLightInfo& info);
+// The same window shown without waiting for it (nullptr while one is open); it deletes itself
+// when it closes.
+CMusicWnd* OpenMusicWindow(DuiLib::HWND mainWindow, int dpi, const AudioLightInfo& info);
 // The open music window, 0 when none (closed with the main window's other children).
 DuiLib::HWND MusicWindowHandle();

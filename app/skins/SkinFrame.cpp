@@ -8,6 +8,7 @@
 #include "app/skins/CustomImageDialog.h"
 #include "app/skins/SkinChoiceFile.h"
 #include "app/skins/SkinObserver.h"
+#include "app/dialogs/WindowDpi.h"
 #include "app/dialogs/WindowTitle.h"
 #include "toolkit/Container.h"
 #include "toolkit/DialogBuilder.h"
@@ -79,6 +80,7 @@ void CSkinFrame::OnCreate() {
         DebugOutput("CSkinFrame: skin.xml failed: " + builder.GetLastError());
         root = new CVerticalLayoutUI();
     }
+    TakeOwnerDpi(m_pm, m_hParent);
     const SIZE init = m_pm.GetDPIObj()->Scale(m_pm.GetInitSize());
     if (init.cx > 0 && init.cy > 0) host->resize(init.cx, init.cy);
     m_pm.AttachDialog(root);

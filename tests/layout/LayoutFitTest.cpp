@@ -1,6 +1,7 @@
 // Every window of the program, every page with every tab, in every shipped language at 96 and
 // 144 DPI: each text must fit its control and be at least 11 px high. One process: the windows
-// are opened once and the language and the scale are switched in place, as the user does.
+// are opened once (the dialogs over the main window once per scale) and the language and the
+// scale are switched in place, as the user does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/AboutWnd.h"
+#include "app/dialogs/MsgWnd.h"
 #include "app/language/LanguageSwitcher.h"
+#include "app/music/MusicWnd.h"
+#include "app/skins/SkinFrame.h"
 #include "app/devicelist/DeviceList.h"
 #include "app/devicelist/DeviceOption.h"
 #include "app/routing/ControlBuilder.h"
@@ -32,6 +37,7 @@
 #include "engines/device/TorvanelUSBDevice.h"
 #include "platform/Folders.h"
 #include "store/ShippedLists.h"
+#include "toolkit/MenuWnd.h"
 #include "toolkit/UIlib.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 #include "tools/zorv-emulator/EmulatedMouse.h"
@@ -229,6 +235,10 @@ std::set<std::string> ReadKnown(const std::string& path) {
 const std::set<std::string> kShotLanguages = {"de", "jp", "ru", "th", "en", "cn"};
 const std::set<std::string> kShotLanguagesBothScales = {"en", "cn"};
 
+bool ShotWanted(const std::string& language, int dpi) {
+    return dpi == 144 ? kShotLanguages.count(language) > 0 : kShotLanguagesBothScales.count(language) > 0;
+}
+
 class LayoutFit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -285,6 +295,129 @@ void ClickWhereTheUserDoes(CWindowWnd& window, CControlUI* control) {
     Pump(50);
 }
 
+
+void SaveShot(CWindowWnd& wnd, const std::string& what, const std::string& language, int dpi) {
+    QDir().mkpath(ZORV_SCREENSHOT_DIR);
+    const QString path = QString("%1/layout_%2_%3_%4.png")
+                             .arg(ZORV_SCREENSHOT_DIR, QString::fromStdString(what), QString::fromStdString(language))
+                             .arg(dpi);
+    EXPECT_TRUE(wnd.GetHostWidget()->grab().save(path)) << path.toStdString();
+}
+
+void CloseAndWait(CWindowWnd* wnd) {
+    if (!wnd) return;
+    const HWND handle = wnd->GetHWND();
+    wnd->Close(0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(handle); })) << "a window did not close";
+}
+
+// The message texts the program can show: every numbered message of the language file, the
+// shell's own notices and the profile panel's questions and notices.
+std::vector<std::string> MessageKeys() {
+    std::vector<std::string> keys = {"main_tray_notice",           "Record open failed!",
+                                     "system_input_settings_missing", "profile_import_not_profile",
+                                     "profile_delete_question",    "profile_reset_question"};
+    std::ifstream in(std::string(ZORV_SKIN_DIR) + "lang/lan_en.xml");
+    const std::string marker = "key=\"message_text_";
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(marker);
+        if (at == std::string::npos) continue;
+        const size_t start = at + 5;
+        keys.push_back(line.substr(start, line.find('"', start) - start));
+    }
+    return keys;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+// A message as the box shows it: counts at their largest, names as long as a new macro's
+// (a time stamp), and the macro's name under the question that names it.
+std::string MessageAsShown(const std::string& key) {
+    const std::string longName = "2026_12_14_00_45_12_345";
+    std::string text = CResourceManager::GetInstance()->GetText(key);
+    ReplaceAll(text, "%d", "4000");
+    ReplaceAll(text, "%s", longName);
+    if (key == "message_text_4") text += "\n\u201C" + longName + "\u201D";
+    return text;
+}
+
+// The windows the main window opens over itself, opened as the program opens them at one scale
+// and kept open while the language changes (they follow it, as in use); a window that closed
+// by itself (a menu or the skin chooser losing the focus) is opened again.
+class OpenDialogs {
+public:
+    OpenDialogs(CMainWnd& main, int dpi) : main_(main), dpi_(dpi) {}
+    ~OpenDialogs() {
+        for (HWND handle : {box_, about_, skins_, music_, menu_, actionMenu_})
+            if (CWindowWnd* wnd = IsWindow(handle) ? FromHandle(handle) : nullptr) CloseAndWait(wnd);
+    }
+
+    // Every text of every window; the message box shows every message in turn.
+    void Check(const std::string& language, bool shoot, std::map<std::string, Finding>& findings) {
+        auto* box = static_cast<CMsgWnd*>(Open(box_, [&] { return ShowNotice("main_tray_notice", dpi_); }));
+        ASSERT_NE(box, nullptr);
+        box->SetButtons(kMessageBoxQuestion);
+        std::string longest;
+        for (const std::string& key : MessageKeys()) {
+            const std::string text = MessageAsShown(key);
+            if (text.size() > longest.size()) longest = text;
+            box->SetText(text, false);
+            CheckWindow(box->GetPaintManager(), "message box (" + key + ")", language, dpi_, findings);
+        }
+        if (shoot) {
+            box->SetText(longest, false);
+            SaveShot(*box, "message_box", language, dpi_);
+        }
+        const auto check = [&](HWND& handle, const std::function<HWND()>& open, const std::string& name) {
+            CPaintManagerUI* manager = ManagerOf(Open(handle, open));
+            ASSERT_NE(manager, nullptr) << name << " did not open";
+            CheckWindow(manager, name, language, dpi_, findings);
+            if (shoot) SaveShot(*FromHandle(handle), name, language, dpi_);
+        };
+        check(about_, [&] { CAboutWnd* about = OpenAbout(main_.GetHWND()); return about ? about->GetHWND() : 0; },
+              "about");
+        check(skins_, [&] {
+            ClickWhereTheUserDoes(main_, main_.FindControl("skinbtn"));
+            return CSkinFrame::OpenWindow();
+        }, "skin_chooser");
+        check(music_, [&] {
+            CMusicWnd* music = OpenMusicWindow(main_.GetHWND(), dpi_, AudioLightInfo{});
+            return music ? music->GetHWND() : 0;
+        }, "music");
+        // The tray menu and the macro editor's action menu, at the interface's scale as the main
+        // window gives them.
+        const auto menu = [&](const char* layout) {
+            auto* wnd = new CMenuWnd();
+            wnd->Init(main_.GetHWND(), layout, POINT{100, 100});
+            wnd->GetPaintManager()->SetDPI(dpi_);
+            return wnd->GetHWND();
+        };
+        check(menu_, [&] { return menu("menu.xml"); }, "tray_menu");
+        check(actionMenu_, [&] { return menu("macro_action_menu.xml"); }, "macro_action_menu");
+    }
+
+private:
+    static CPaintManagerUI* ManagerOf(CWindowWnd* wnd) {
+        if (auto* frame = dynamic_cast<CSkinFrame*>(wnd)) return frame->GetPaintManager();
+        auto* window = dynamic_cast<WindowImplBase*>(wnd);
+        return window ? window->GetPaintManager() : nullptr;
+    }
+
+    static CWindowWnd* Open(HWND& handle, const std::function<HWND()>& open) {
+        if (!IsWindow(handle)) handle = open();
+        Pump(20);
+        return IsWindow(handle) ? FromHandle(handle) : nullptr;
+    }
+
+    CMainWnd& main_;
+    int dpi_;
+    HWND box_ = 0, about_ = 0, skins_ = 0, music_ = 0, menu_ = 0, actionMenu_ = 0;
+};
+
 }  // namespace
 
 TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
@@ -337,19 +470,12 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
             const std::string language = languages[n].Language_name;
             CheckWindow(window_->GetPaintManager(), "main", language, dpi, findings);
             CheckWindow(settings->GetPaintManager(), "settings", language, dpi, findings);
+            const bool shoot = ShotWanted(language, dpi);
 
             // Screenshots: each settings tab of the keyboard's page as the user opens it, and the
             // settings window.
-            const bool shoot = dpi == 144 ? kShotLanguages.count(language) > 0 : kShotLanguagesBothScales.count(language) > 0;
             if (!shoot) continue;
-            const auto save = [&](CWindowWnd& wnd, const std::string& what) {
-                QDir().mkpath(ZORV_SCREENSHOT_DIR);
-                const QString path = QString("%1/layout_%2_%3_%4.png")
-                                         .arg(ZORV_SCREENSHOT_DIR, QString::fromStdString(what),
-                                              QString::fromStdString(language))
-                                         .arg(dpi);
-                EXPECT_TRUE(wnd.GetHostWidget()->grab().save(path)) << path.toStdString();
-            };
+            const auto save = [&](CWindowWnd& wnd, const std::string& what) { SaveShot(wnd, what, language, dpi); };
             for (const char* tab : {"key_Op_tab", "macro_Op_tab", "system_Op_tab", "deng_Op_tab"}) {
                 ClickWhereTheUserDoes(*window_, window_->FindControl(tab));
                 Pump(50);
@@ -372,6 +498,18 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
             Pump(100);
         }
     }
+    // The windows opened over the main window, at each scale in every language.
+    for (const int dpi : {96, 144}) {
+        window_->ApplyInterfaceScale(dpi);
+        Pump(100);
+        OpenDialogs dialogs(*window_, dpi);
+        for (size_t n = 0; n < languages.size(); ++n) {
+            SendMessage(window_->GetHWND(), kApplyLanguageMessage, n, 0);
+            Pump(50);
+            const std::string language = languages[n].Language_name;
+            dialogs.Check(language, ShotWanted(language, dpi), findings);
+        }
+    }
     window_->ApplyInterfaceScale(96);
 
     // Cases left on the reviewed list are reported; anything else fails.
@@ -386,4 +524,31 @@ TEST_F(LayoutFit, EveryTextFitsInEveryLanguageAt96And144Dpi) {
         for (const auto& [key, f] : findings) out << key << "\t" << f.problem << "\n";
     }
     EXPECT_TRUE(fresh.str().empty()) << "Texts that do not fit (window / control / language / DPI):\n" << fresh.str();
+}
+
+// A message longer than the box's layout makes the box taller, at both scales, and the next short
+// one gives the layout's height back.
+TEST_F(LayoutFit, MessageBoxGrowsForALongMessageAndGivesItsHeightBack) {
+    ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage("lang/lan_en.xml"));
+    std::string longMessage;
+    for (int i = 0; i < 6; ++i) longMessage += "Zorv Wired Manager keeps running so that your devices keep their lighting. ";
+    for (const int dpi : {96, 144}) {
+        const HWND shown = ShowNotice("message_text_5", dpi);
+        ASSERT_NE(shown, 0u);
+        auto* box = static_cast<CMsgWnd*>(FromHandle(shown));
+        QWidget* host = box->GetHostWidget();
+        const int layoutHeight = box->GetPaintManager()->GetDPIObj()->Scale(box->GetPaintManager()->GetInitSize()).cy;
+        EXPECT_EQ(host->height(), layoutHeight) << dpi;
+
+        box->SetText(longMessage, false);
+        EXPECT_GT(host->height(), layoutHeight) << dpi;
+        std::map<std::string, Finding> findings;
+        CheckWindow(box->GetPaintManager(), "message box", "en", dpi, findings);
+        for (const auto& [key, f] : findings) ADD_FAILURE() << f.control << " at " << dpi << ": " << f.problem;
+
+        box->SetText("message_text_5", true);
+        EXPECT_EQ(host->height(), layoutHeight) << dpi;
+        CloseAndWait(box);
+    }
+    CPaintManagerUI::SetAllDPI(96);
 }
