@@ -367,3 +367,15 @@ int CProfileList::FindProfileForProgram(const std::string& executable, const std
     }
     return -1;
 }
+
+int CProfileList::IndexOfUuid(const std::string& uuid) {
+    ReloadList();
+    for (int i = 0; i < ArraySize(MemberOf(listDocument_, "profilelist")); ++i)
+        if (!uuid.empty() && EntryUuid(i) == uuid) return i;
+    return -1;
+}
+
+std::string CProfileList::UuidOf(int index) {
+    ReloadList();
+    return EntryUuid(index);
+}

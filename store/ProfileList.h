@@ -72,6 +72,10 @@ public:
     std::vector<ProgramLink> ProgramsOf(int index);
     // Replaces the programs of profile index; kProfileRefused for a bad index.
     int SetPrograms(int index, const std::vector<ProgramLink>& programs);
+    // The UUID of profile index, "" for a bad index.
+    std::string UuidOf(int index);
+    // The index of the profile with this UUID, -1 when the list has none.
+    int IndexOfUuid(const std::string& uuid);
     // The first profile linked to the program, -1 when none is.
     int FindProfileForProgram(const std::string& executable, const std::string& windowClass);
 

@@ -106,7 +106,9 @@ void CDeviceProfileUI::CancelSwitch() {
 void CDeviceProfileUI::DoEvent(TEventUI& event) {
     if (event.Type != UIEVENT_TIMER || event.wParam != kTimerProfileSelect) return CHorizontalLayoutUI::DoEvent(event);
     CancelSwitch();
-    if (CTorvanelUSBDevice* engine = OwningEngine()) SwitchToSelectedProfile(*engine, *this, switchScreen_);
+    CTorvanelUSBDevice* engine = OwningEngine();
+    if (!engine || SwitchToSelectedProfile(*engine, *this, switchScreen_) != 1) return;
+    if (userSwitchHook_) userSwitchHook_();
 }
 
 void CDeviceProfileUI::ToggleMenu() {

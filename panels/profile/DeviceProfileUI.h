@@ -2,6 +2,7 @@
 // The profile strip along the top of a device page: the family's profiles in a drop-down list
 // with the name edit and the profile buttons in a foldable area, and the row of settings tabs.
 // It holds the family's profile list and shows it in "device_profile_combo".
+#include <functional>
 #include <string>
 
 #include "toolkit/Container.h"
@@ -44,6 +45,8 @@ public:
     void StartSwitchTimer(ScreenSize screen);
     void CancelSwitch();
     bool IsSwitchPending() const { return switchPending_; }
+    // Called after every switch the user made in the list (not after switches made for programs).
+    void SetUserSwitchHook(std::function<void()> hook) { userSwitchHook_ = std::move(hook); }
     void DoEvent(DuiLib::TEventUI& event) override;
 
     // "profile_menu_layout" shown when hidden and hidden when shown.
@@ -81,6 +84,7 @@ private:
 
     CProfileList profileList_;
     bool switchPending_ = false;
+    std::function<void()> userSwitchHook_;
     ScreenSize switchScreen_;
 };
 

@@ -65,6 +65,11 @@ std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& 
     return chosen;
 }
 
+std::string ChooseProgramFile(DuiLib::HWND owner) {
+    if (Hooks().chooseProgramFile) return Hooks().chooseProgramFile(owner);
+    return ShowFileDialog(owner, false, "Programs(*)", "", "/usr/bin/");
+}
+
 std::string ProfileDialogFolder() {
     if (!LastFolder().empty() && std::filesystem::is_directory(LastFolder())) return LastFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
