@@ -50,6 +50,9 @@ void CProgramLinksWnd::Open(HWND owner, int dpi, const ProgramLinksChoice& choic
     running_ = choice.running;
     if (CControlUI* name = FindControl("programs_profile_name")) name->SetText(choice.profileName);
     const bool canFollow = choice.source != ActiveWindowSource::WaylandWithoutX;
+    // Without a way to follow windows, the open windows are no choice: the note takes their place.
+    for (const char* name : {"programs_running_label", "programs_running_row"})
+        if (CControlUI* control = FindControl(name)) control->SetVisible(canFollow);
     if (CControlUI* note = FindControl("programs_wayland_note")) note->SetVisible(!canFollow);
     if (CComboUI* combo = RunningCombo(m_pm)) {
         for (const WindowProgram& program : running_) {
