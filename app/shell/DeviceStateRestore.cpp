@@ -52,8 +52,8 @@ void CDeviceStateRestore::TryPending() {
     for (Pending pending : pending_) {
         CTorvanelUSBDevice& engine = *pending.engine;
         if (Answers(engine)) {
-            DebugOutput("device state: profile sent again to row " + std::to_string(engine.PageRow()));
             resend_(engine);
+            DebugOutput("device state: profile sent again to row " + std::to_string(engine.PageRow()));
         } else if (--pending.attemptsLeft > 0) {
             waiting.push_back(pending);
         } else {
