@@ -65,8 +65,15 @@ std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& 
     return chosen;
 }
 
+static std::function<std::string(DuiLib::HWND)>& ProgramFileHook() {
+    static std::function<std::string(DuiLib::HWND)> hook;
+    return hook;
+}
+
+void SetProgramFileHook(std::function<std::string(DuiLib::HWND owner)> hook) { ProgramFileHook() = std::move(hook); }
+
 std::string ChooseProgramFile(DuiLib::HWND owner) {
-    if (Hooks().chooseProgramFile) return Hooks().chooseProgramFile(owner);
+    if (ProgramFileHook()) return ProgramFileHook()(owner);
     return ShowFileDialog(owner, false, "Programs(*)", "", "/usr/bin/");
 }
 

@@ -49,7 +49,8 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             std::istringstream found(Run({"xdotool", "search", "--onlyvisible", "--class", windowClass}).output);
             return static_cast<bool>(found >> id);
-        })) << program << " shows no window";
+        })) << program << " shows no window: " << ReadFile(dir_ / (program + ".log"))
+           << Run({"xdotool", "search", "--class", windowClass}).output << Run({"xprop", "-root", "_NET_CLIENT_LIST"}).output;
         return id;
     }
 
@@ -64,16 +65,16 @@ protected:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     }
 
-    // The colour of the lighting record the keyboard holds, as "rrggbb".
-    std::string KeyboardColour() {
-        std::string colour;
+    // Waits until the keyboard's lighting record holds the colour ("rrggbb"); the one it holds.
+    std::string WaitForKeyboardColour(const std::string& colour) {
+        std::string held;
         WaitUntil([&] {
             const Json::Value state = DeviceState();
             if (state.isNull() || state["ConfigMode"].asBool()) return false;
-            colour = state["Params"].asString().substr(6 * 2, 6);
-            return true;
+            held = state["Params"].asString().substr(6 * 2, 6);
+            return held == colour;
         });
-        return colour;
+        return held;
     }
 
     std::string calc_, eyes_, logo_;
@@ -91,11 +92,11 @@ TEST_F(ProgramProfiles, TheProfileFollowsTheActiveProgramAndComesBack) {
         << ReadFile(Log());
 
     const long toCalc = ActivateAndWaitFor(calc_, 1, "xcalc");
-    EXPECT_EQ(KeyboardColour(), "00ff00");
+    EXPECT_EQ(WaitForKeyboardColour("00ff00"), "00ff00");
     const long toEyes = ActivateAndWaitFor(eyes_, 2, "xeyes, linked by its class");
-    EXPECT_EQ(KeyboardColour(), "ff0000");
+    EXPECT_EQ(WaitForKeyboardColour("ff0000"), "ff0000");
     const long back = ActivateAndWaitFor(logo_, 0, "an unlinked window");
-    EXPECT_EQ(KeyboardColour(), "0000ff");
+    EXPECT_EQ(WaitForKeyboardColour("0000ff"), "0000ff");
     RecordProperty("switch_ms", std::to_string(toCalc) + " " + std::to_string(toEyes) + " " + std::to_string(back));
     std::printf("switches took %ld, %ld and %ld ms (300 ms of them the settling)\n", toCalc, toEyes, back);
 
@@ -104,7 +105,7 @@ TEST_F(ProgramProfiles, TheProfileFollowsTheActiveProgramAndComesBack) {
     ActivateAndWaitFor(calc_, 1, "xcalc again");
     Stop(calcPid_);
     ASSERT_TRUE(WaitUntil([&] { return SelectedProfile() == 0; })) << ReadFile(Log());
-    EXPECT_EQ(KeyboardColour(), "0000ff");
+    EXPECT_EQ(WaitForKeyboardColour("0000ff"), "0000ff");
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(Log()).find("back to 2026_01_01") != std::string::npos; }));
     // The links are still there for the next time.
     const std::optional<Json::Value> list = ParseJson(ReadFile(KeyboardFolder() / "ProfileList.ini"));

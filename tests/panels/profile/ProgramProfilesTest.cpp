@@ -137,13 +137,11 @@ protected:
     void SetUp() override {
         ToolkitTest::Pump();  // the application exists from here on
         CResourceManager::GetInstance()->LoadLanguage(std::string(ZORV_SOURCE_SKIN) + "/lang/lan_en.xml");
-        ProfileDialogHooks hooks;
-        hooks.chooseProgramFile = [this](HWND) { return chosenFile_; };
-        SetProfileDialogHooks(hooks);
+        SetProgramFileHook([this](HWND) { return chosenFile_; });
     }
     void TearDown() override {
         delete window_;
-        SetProfileDialogHooks({});
+        SetProgramFileHook(nullptr);
         CPaintManagerUI::SetAllDPI(96);
         ToolkitTest::Pump();
     }
