@@ -18,7 +18,10 @@ class COptionUI;
 
 class CTorvanelUSBDevice;
 
-class CDeviceProfileUI : public DuiLib::CHorizontalLayoutUI, public IProfileListView, public IProfilePanel {
+class CDeviceProfileUI : public DuiLib::CHorizontalLayoutUI,
+                         public IProfileListView,
+                         public IProfilePanel,
+                         private DuiLib::INotifyUI {
 public:
     static constexpr const char* kClassName = "DeviceProfile";
 
@@ -75,6 +78,10 @@ public:
     void ShowName(const std::string& name) override;
 
 private:
+    // The strip answers its own link button: the window's notifications pass here too.
+    void ListenToWindow();
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
     DuiLib::CComboUI* Combo() const;
     DuiLib::CEditUI* NameEdit() const;
     DuiLib::COptionUI* Tab(int n) const;
@@ -85,6 +92,7 @@ private:
     CProfileList profileList_;
     bool switchPending_ = false;
     std::function<void()> userSwitchHook_;
+    DuiLib::CPaintManagerUI* listening_ = nullptr;
     ScreenSize switchScreen_;
 };
 

@@ -22,14 +22,14 @@ constexpr int kMacroWriteFailed = -1;
 constexpr uint8_t kMacroRepeatCode = 0x70;
 constexpr uint8_t kMacroCountCode = 0x71;
 
-enum class ProfileCommand { Add, Delete, Copy, Export, Import, Rename, Reset, Spread, Programs };
+enum class ProfileCommand { Add, Delete, Copy, Export, Import, Rename, Reset, Spread };
 
 struct CommandButton {
     const char* name;
     ProfileCommand command;
 };
 
-constexpr std::array<CommandButton, 9> kCommandButtons{{
+constexpr std::array<CommandButton, 8> kCommandButtons{{
     {"device_add_btn", ProfileCommand::Add},
     {"device_sub_btn", ProfileCommand::Delete},
     {"device_copy_btn", ProfileCommand::Copy},
@@ -38,7 +38,6 @@ constexpr std::array<CommandButton, 9> kCommandButtons{{
     {"device_profile_edit_save_btn", ProfileCommand::Rename},
     {"device_reset_btn", ProfileCommand::Reset},
     {"profile_fun_spread_btn", ProfileCommand::Spread},
-    {"device_link_btn", ProfileCommand::Programs},
 }};
 
 bool SameNoCase(const std::string& a, const char* b) { return NamesEqual(a, b); }
@@ -98,24 +97,6 @@ void Rename(CDeviceProfileUI& panel) {
     const int result = panel.ProfileList().RenameProfile(name);
     if (result == kRenameTaken) Tell(panel, "message_text_5", true);
     else if (result == kRenameBlank) Tell(panel, "message_text_25", true);
-}
-
-// The programs whose windows bring the selected profile forward.
-void EditProgramsOfSelected(CDeviceProfileUI& panel) {
-    CProfileList& list = panel.ProfileList();
-    const int index = list.GetSelectedIndex();
-    if (index < 0) return;
-    ProgramLinksChoice choice;
-    choice.profileName = panel.ItemText(index);
-    choice.links = list.ProgramsOf(index);
-    choice.source = DetectActiveWindowSource();
-    X11ActiveWindow windows;
-    if (choice.source == ActiveWindowSource::X11 && windows.Open()) {
-        for (WindowProgram& program : windows.RunningPrograms())
-            if (program.pid != getpid()) choice.running.push_back(std::move(program));
-    }
-    const std::optional<std::vector<ProgramLink>> links = EditProgramLinks(OwnerOf(panel), DpiOf(panel), choice);
-    if (links && list.SetPrograms(index, *links) == kProfileWriteFailed) Tell(panel, "profile_programs_write_failed", true);
 }
 
 // The question names the profile, so it reads differently from restoring the device's defaults.
@@ -270,9 +251,25 @@ ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfi
         case ProfileCommand::Rename: Rename(panel); break;
         case ProfileCommand::Reset: ResetWithConfirmation(engine, panel, screen); break;
         case ProfileCommand::Spread: panel.ToggleMenu(); break;
-        case ProfileCommand::Programs: EditProgramsOfSelected(panel); break;
     }
     return ProfileNotifyResult::Handled;
+}
+
+void EditProgramsOfSelected(CDeviceProfileUI& panel) {
+    CProfileList& list = panel.ProfileList();
+    const int index = list.GetSelectedIndex();
+    if (index < 0) return;
+    ProgramLinksChoice choice;
+    choice.profileName = panel.ItemText(index);
+    choice.links = list.ProgramsOf(index);
+    choice.source = DetectActiveWindowSource();
+    X11ActiveWindow windows;
+    if (choice.source == ActiveWindowSource::X11 && windows.Open()) {
+        for (WindowProgram& program : windows.RunningPrograms())
+            if (program.pid != getpid()) choice.running.push_back(std::move(program));
+    }
+    const std::optional<std::vector<ProgramLink>> links = EditProgramLinks(OwnerOf(panel), DpiOf(panel), choice);
+    if (links && list.SetPrograms(index, *links) == kProfileWriteFailed) Tell(panel, "profile_programs_write_failed", true);
 }
 
 CDeviceProfileUI* FindProfilePanel(CTorvanelUSBDevice& engine) {

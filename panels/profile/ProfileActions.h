@@ -51,6 +51,9 @@ int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel);
 // and may have lost what it was sent.
 void ResendProfile(CTorvanelUSBDevice& engine, ScreenSize screen);
 
+// The link dialog of the selected profile; the programs the user saves are stored with it.
+void EditProgramsOfSelected(CDeviceProfileUI& panel);
+
 // The profile strip of an engine's page, nullptr when the page has none.
 CDeviceProfileUI* FindProfilePanel(CTorvanelUSBDevice& engine);
 
