@@ -21,6 +21,7 @@
 #include "store/JsonFile.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/e2e/journey/JourneyFixture.h"
+#include "tests/panels/profile/PressWhereShown.h"
 
 using namespace DuiLib;
 using namespace journey;
@@ -101,15 +102,7 @@ protected:
     // A press and release of the left button at the middle of the control as it is on screen,
     // on whichever widget is there.
     void ClickWhereShown(CControlUI* control) {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << control->GetName();
-        QWidget* widget = control->GetWidget();
-        ASSERT_NE(widget, nullptr) << control->GetName();
-        QWidget* top = widget->window();
-        const QPoint point = widget->mapTo(top, widget->rect().center());
-        QWidget* target = top->childAt(point);
-        if (!target) target = top;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, point));
+        PressWhereShown(control);
         Pump(20);
     }
 

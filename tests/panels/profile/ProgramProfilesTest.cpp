@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "panels/profile/ProgramProfileFollower.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/ResourceManager.h"
+#include "tests/panels/profile/PressWhereShown.h"
 #include "tests/toolkit/ToolkitTestSupport.h"
 
 using namespace DuiLib;
@@ -155,17 +155,8 @@ protected:
     }
     CControlUI* Find(const std::string& name) { return window_->FindControl(name); }
 
-    // A press and release of the left button in the middle of the control as it is on screen.
     void ClickWhereShown(CControlUI* control) {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << control->GetName();
-        QWidget* widget = control->GetWidget();
-        ASSERT_NE(widget, nullptr) << control->GetName();
-        QWidget* top = widget->window();
-        const QPoint point = widget->mapTo(top, widget->rect().center());
-        QWidget* target = top->childAt(point);
-        if (!target) target = top;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, point));
+        PressWhereShown(control);
         ToolkitTest::Pump(20);
     }
 
