@@ -55,6 +55,7 @@ void CDeviceStateRestore::TryPending() {
             resend_(engine);
             DebugOutput("device state: profile sent again to row " + std::to_string(engine.PageRow()));
         } else if (--pending.attemptsLeft > 0) {
+            DebugOutput("device state: row " + std::to_string(engine.PageRow()) + " does not answer yet, trying again");
             waiting.push_back(pending);
         } else {
             DebugOutput("device state: row " + std::to_string(engine.PageRow()) + " did not answer after the wake-up");

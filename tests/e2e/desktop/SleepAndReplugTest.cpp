@@ -52,6 +52,23 @@ TEST_F(SleepAndReplug, AfterTheSystemSleptTheProfileIsSentAgain) {
     EXPECT_EQ(params.substr(6 * 2, 6), "123456") << params;
 }
 
+TEST_F(SleepAndReplug, AKeyboardThatDoesNotAnswerYetAfterTheWakeUpIsTriedAgain) {
+    Start(kCustomEffect);
+    SendPrepareForSleep(true);
+    // Still waking up when the system says it is back: it loses every request for now.
+    ASSERT_EQ(Ctl({"fault", "noreply"}).exitCode, 0);
+    SendPrepareForSleep(false);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Log()).find("does not answer yet, trying again") != std::string::npos; }))
+        << ReadFile(Log());
+    ASSERT_EQ(Ctl({"log", "--clear"}).exitCode, 0);
+    ASSERT_EQ(Ctl({"fault", "clear"}).exitCode, 0);
+    WaitForResend(1);
+    ASSERT_TRUE(WaitUntil([&] { return HasPacket(kWriteKeyTable); })) << Ctl({"log"}).output;
+    const std::vector<uint8_t> sent = ReceivedCommands();
+    for (uint8_t code : {kWriteParams, kWriteCustomLight})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), code), sent.end()) << "command " << int(code) << " not sent again";
+}
+
 TEST_F(SleepAndReplug, TenReplugsEachEndInTheSameStateAndTheStreamGoesOn) {
     Start(kMusicEffect);
     ASSERT_TRUE(WaitUntil([&] { return FrameCount() > 0; })) << "the music effect streams no frames";
