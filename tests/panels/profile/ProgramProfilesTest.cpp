@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
@@ -235,6 +236,48 @@ TEST_F(ProgramLinksDialog, AWaylandSessionWithoutAnXDisplayIsExplained) {
     chosenFile_ = "/opt/game/bin/racer";
     ClickWhereShown(Find("programs_add_file_btn"));
     EXPECT_EQ(window_->Links().size(), 2u);
+}
+
+// Every text of the dialog in every shipped language at 96 and 144 DPI: a line fits its control's
+// width (a name cut with its full text in the tool tip counts), a wrapped text its height.
+TEST_F(ProgramLinksDialog, EveryTextFitsInEveryLanguage) {
+    std::vector<std::string> misfits;
+    for (const auto& file : std::filesystem::directory_iterator(std::string(ZORV_SOURCE_SKIN) + "/lang")) {
+        if (file.path().extension() != ".xml") continue;
+        CResourceManager::GetInstance()->LoadLanguage(file.path().string());
+        for (bool wayland : {false, true}) {
+            for (int dpi : {96, 144}) {
+                ProgramLinksChoice choice = TwoOpenWindows();
+                if (wayland) choice.source = ActiveWindowSource::WaylandWithoutX;
+                Open(choice, dpi);
+                window_->GetPaintManager()->GetRoot()->VisitTree([&](CControlUI* c) {
+                    if (!c->IsVisible() || c->GetText().empty()) return true;
+                    // The drop-down's rows show only in its list, which the platform lays out.
+                    for (CControlUI* up = c; up; up = up->GetParent())
+                        if (up->GetInterface("Combo")) return true;
+                    const RECT pad = c->GetTextPadding();
+                    const RECT r = c->GetPos();
+                    const int width = r.right - r.left - pad.left - pad.right;
+                    const int height = r.bottom - r.top - pad.top - pad.bottom;
+                    const QFontMetrics metrics(c->GetQFont());
+                    const QString text = QString::fromStdString(c->GetText());
+                    bool fits;
+                    if (c->GetTextStyle() & DT_WORDBREAK)
+                        fits = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() <= height;
+                    else
+                        fits = metrics.horizontalAdvance(text) <= width || c->GetToolTip() == c->GetText();
+                    if (!fits)
+                        misfits.push_back(file.path().filename().string() + " " + std::to_string(dpi) + " " + c->GetName() +
+                                          ": " + c->GetText());
+                    return true;
+                });
+                delete window_;
+                window_ = nullptr;
+                CPaintManagerUI::SetAllDPI(96);
+            }
+        }
+    }
+    EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
 }
 
 TEST_F(ProgramLinksDialog, Screenshots) {
