@@ -220,45 +220,45 @@ protected:
 
     // A profile list of the keyboard family with these profiles, made from the shipped default
     // profile: name, effect, colour, and programs linked to it. The first is selected.
-    struct ProfileSpec {
+    struct ProfileSetup {
         std::string name;
         int effect;
         int red, green, blue;
         std::vector<std::pair<std::string, std::string>> programs;  // executable, class
     };
-    void WriteProfiles(const std::vector<ProfileSpec>& profiles) {
+    void WriteProfiles(const std::vector<ProfileSetup>& profiles) {
         fs::create_directories(KeyboardFolder());
         const std::optional<Json::Value> defaults = ParseJson(ReadFile(kBin + "/DefaultData/keyboard.Json"));
         ASSERT_TRUE(defaults);
         Json::Value list(Json::objectValue);
         for (size_t i = 0; i < profiles.size(); ++i) {
-            const ProfileSpec& spec = profiles[i];
+            const ProfileSetup& setup = profiles[i];
             const std::string uuid = "2026_01_0" + std::to_string(i + 1) + "_10_00_00_000";
             Json::Value profile = *defaults;
-            profile["profilename"] = spec.name;
+            profile["profilename"] = setup.name;
             profile["profileUUID"] = uuid;
             Json::Value& light = profile["Device"][0]["LightInfo"];
-            light["SelectItem"] = spec.effect;
+            light["SelectItem"] = setup.effect;
             light["MultiColor"] = 0;
-            light["Red"] = spec.red;
-            light["Green"] = spec.green;
-            light["Blue"] = spec.blue;
+            light["Red"] = setup.red;
+            light["Green"] = setup.green;
+            light["Blue"] = setup.blue;
             // Custom colours: a gradient over the lights, so that a lost one shows.
             Json::Value& colours = profile["Device"][0]["CustomLightMode"]["LightColorInfo"][0];
             for (int n = 0; n < 126; ++n) {
                 colours[n]["Red"] = (n * 2) & 0xFF;
-                colours[n]["Green"] = spec.green;
+                colours[n]["Green"] = setup.green;
                 colours[n]["Blue"] = 255 - n;
                 colours[n]["Alpha"] = 255;
             }
             profile["Device"][0]["CustomLightMode"]["CustomLightModeGroupIndex"] = 0;
             std::ofstream(KeyboardFolder() / (uuid + ".Json")) << profile.toStyledString();
             Json::Value entry;
-            entry["profilename"] = spec.name;
+            entry["profilename"] = setup.name;
             entry["profileUUID"] = uuid;
             entry["profileislink"] = 0;
             entry["profilelinkmame"] = "";
-            for (const auto& [executable, windowClass] : spec.programs) {
+            for (const auto& [executable, windowClass] : setup.programs) {
                 Json::Value program;
                 program["path"] = executable;
                 program["class"] = windowClass;
