@@ -31,11 +31,21 @@ protected:
 
     // openbox, unless the display already has a window manager that keeps _NET_ACTIVE_WINDOW.
     void StartWindowManager() {
-        if (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") == std::string::npos) {
+        const ToolResult root = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (root.exitCode != 0) GTEST_SKIP() << "the X display cannot be reached: " << root.output;
+        if (root.output.find("window id") == std::string::npos) {
             windowManager_ = Spawn({"openbox", "--sm-disable"}, dir_ / "openbox.log");
-            ASSERT_TRUE(WaitUntil([&] {
-                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
-            })) << ReadFile(dir_ / "openbox.log");
+            bool ended = false;
+            const bool managed = WaitUntil([&] {
+                ended = ended || waitpid(windowManager_, nullptr, WNOHANG) == windowManager_;
+                return ended ||
+                       Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
+            });
+            if (ended) {
+                windowManager_ = -1;
+                GTEST_SKIP() << "openbox could not start: " << ReadFile(dir_ / "openbox.log");
+            }
+            ASSERT_TRUE(managed) << ReadFile(dir_ / "openbox.log");
         }
         const std::string supported = Run({"xprop", "-root", "_NET_SUPPORTED"}).output;
         if (supported.find("_NET_ACTIVE_WINDOW") == std::string::npos)
