@@ -29,6 +29,7 @@ void CMainWnd::StartDesktopSession() {
         strip.switchTo = [this, engine, panel](const std::string& uuid) {
             return SwitchToProfile(*engine, *panel, uuid, ScreenSize{screenWidth_, screenHeight_}) == 1;
         };
+        strip.deviceThere = [engine] { return engine->CommandChannel().IsConnected(); };
         auto follower = std::make_unique<CProgramProfileFollower>(std::move(strip));
         CProgramProfileFollower* raw = follower.get();
         panel->SetUserSwitchHook([raw] { raw->OnUserSwitch(); });
@@ -40,16 +41,8 @@ void CMainWnd::StartDesktopSession() {
 
 void CMainWnd::OnActiveProgram(const WindowProgram& program) {
     // Asleep, the devices are left alone; the next change after the wake-up counts.
-    if (!systemAwake || !deviceList_) return;
-    const auto& pages = deviceList_->Pages();
-    size_t follower = 0;
-    for (const DevicePageRecord& page : pages) {
-        if (!page.engine || !FindProfilePanel(*page.engine)) continue;
-        if (follower >= desktop_.followers.size()) break;
-        CProgramProfileFollower& strip = *desktop_.followers[follower++];
-        // A device that is not there keeps the profile it had; it loads the selected one when it comes.
-        if (page.engine->CommandChannel().IsConnected()) strip.OnActiveProgram(program);
-    }
+    if (!systemAwake) return;
+    for (const auto& strip : desktop_.followers) strip->OnActiveProgram(program);
 }
 
 void CMainWnd::OnDeviceBack(int pageRow) {

@@ -71,7 +71,8 @@ void CProgramLinksWnd::Open(HWND owner, int dpi, const ProgramLinksChoice& choic
 }
 
 void CProgramLinksWnd::ShowLinks() {
-    auto* list = static_cast<CContainerUI*>(FindControl(kListName) ? FindControl(kListName)->GetInterface("Container") : nullptr);
+    CControlUI* listControl = FindControl(kListName);
+    auto* list = listControl ? static_cast<CContainerUI*>(listControl->GetInterface("Container")) : nullptr;
     if (!list) return;
     // Row 0 is the empty label; the rows after it are rebuilt.
     while (list->GetCount() > 1) list->RemoveAt(list->GetCount() - 1);

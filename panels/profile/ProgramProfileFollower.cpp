@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 
 void CProgramProfileFollower::OnActiveProgram(const WindowProgram& program) {
+    if (!strip_.deviceThere()) return;
     const std::string linked = program.window ? strip_.linkedProfile(program) : std::string();
     if (!linked.empty()) {
         // Another window of the program the user overrode is still that program.

@@ -16,6 +16,9 @@ public:
         std::function<std::string()> currentProfile;
         // Switches the device as a choice in the profile list does; false when the profile is gone.
         std::function<bool(const std::string& uuid)> switchTo;
+        // Whether the strip's device is there; one that is not keeps its profile (it loads the
+        // selected one when it comes).
+        std::function<bool()> deviceThere = [] { return true; };
     };
 
     explicit CProgramProfileFollower(Strip strip) : strip_(std::move(strip)) {}

@@ -116,6 +116,19 @@ TEST(ProgramProfileFollower, AChoiceMadeWhileTheProgramIsActiveHoldsUntilItLoses
     EXPECT_EQ(strip.current, "game");
 }
 
+TEST(ProgramProfileFollower, AStripWhoseDeviceIsAwayKeepsItsProfile) {
+    StripStandIn strip;
+    bool there = false;
+    CProgramProfileFollower::Strip stand = strip.Strip();
+    stand.deviceThere = [&there] { return there; };
+    CProgramProfileFollower follower(stand);
+    follower.OnActiveProgram(kGame);
+    EXPECT_TRUE(strip.switches.empty());
+    there = true;
+    follower.OnActiveProgram(kPaint);
+    EXPECT_EQ(strip.switches, std::vector<std::string>{"paint"});
+}
+
 TEST(ProgramProfileFollower, AProfileDeletedMeanwhileLeavesTheStripAsItIs) {
     StripStandIn strip;
     CProgramProfileFollower::Strip stand = strip.Strip();
