@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/desktop/TextFiles.h"
 #include "tests/support/ChildProcess.h"
 
 namespace desktoptest {
@@ -39,22 +40,6 @@ inline constexpr uint8_t kReadParams = 0x05;
 inline constexpr uint8_t kWriteParams = 0x06;
 inline constexpr uint8_t kWriteKeyTable = 0x09;
 inline constexpr uint8_t kWriteCustomLight = 0x0B;
-
-inline std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::optional<Json::Value> ParseJson(const std::string& text) {
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &errors)) return std::nullopt;
-    return root;
-}
 
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
