@@ -22,6 +22,7 @@ packages=(
   pulseaudio pulseaudio-utils
   swh-plugins
   qemu-system-x86 busybox-static kmod cpio
+  python3-dbusmock openbox x11-apps
 )
 
 missing=()

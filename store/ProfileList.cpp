@@ -1,5 +1,7 @@
 #include "store/ProfileList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -17,6 +19,18 @@ Json::Value MakeEntry(const std::string& name, const std::string& uuid) {
     entry["profileislink"] = 0;
     entry["profilelinkmame"] = "";
     return entry;
+}
+
+constexpr const char kProgramsMember[] = "profileprograms";
+
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+ProgramLink LinkOf(const Json::Value& member) {
+    return {ToText(MemberOf(member, "path")), ToText(MemberOf(member, "class")), ToText(MemberOf(member, "name"))};
 }
 
 // "dir/Game.json" -> "Game"
@@ -302,4 +316,66 @@ int CProfileList::ImportExportedProfile(const std::string& sourcePath) {
     if (!doc.isObject() || !doc.isMember("profilename") || !doc.isMember("profileUUID"))
         return kImportNotAProfile;
     return ImportProfile(sourcePath);
+}
+
+bool ProgramLink::Matches(const std::string& activeExecutable, const std::string& activeClass) const {
+    if (!executable.empty() && !activeExecutable.empty()) return executable == activeExecutable;
+    return !windowClass.empty() && SameTextNoCase(windowClass, activeClass);
+}
+
+std::vector<ProgramLink> CProfileList::ProgramsOf(int index) {
+    ReloadList();
+    std::vector<ProgramLink> programs;
+    const Json::Value& members = MemberOf(Entry(index), kProgramsMember);
+    for (int i = 0; i < ArraySize(members); ++i) {
+        ProgramLink link = LinkOf(ElementOf(members, i));
+        if (!link.executable.empty() || !link.windowClass.empty()) programs.push_back(std::move(link));
+    }
+    return programs;
+}
+
+int CProfileList::SetPrograms(int index, const std::vector<ProgramLink>& programs) {
+    ReloadList();
+    if (index < 0 || index >= ArraySize(MemberOf(listDocument_, "profilelist"))) return kProfileRefused;
+    Json::Value& entry = AsObject(ArrayElement(listDocument_["profilelist"], index));
+    const Json::Value before = MemberOf(entry, kProgramsMember);
+    Json::Value members(Json::arrayValue);
+    for (const ProgramLink& link : programs) {
+        // A link that stays keeps the members a newer version wrote into it.
+        Json::Value member(Json::objectValue);
+        for (int i = 0; i < ArraySize(before); ++i) {
+            const ProgramLink old = LinkOf(ElementOf(before, i));
+            if (old.executable == link.executable && old.windowClass == link.windowClass && ElementOf(before, i).isObject())
+                member = ElementOf(before, i);
+        }
+        member["path"] = link.executable;
+        member["class"] = link.windowClass;
+        member["name"] = link.name;
+        members.append(member);
+    }
+    if (programs.empty()) entry.removeMember(kProgramsMember);
+    else entry[kProgramsMember] = members;
+    return WriteList() ? kProfileDone : kProfileWriteFailed;
+}
+
+int CProfileList::FindProfileForProgram(const std::string& executable, const std::string& windowClass) {
+    ReloadList();
+    for (int i = 0; i < ArraySize(MemberOf(listDocument_, "profilelist")); ++i) {
+        const Json::Value& members = MemberOf(Entry(i), kProgramsMember);
+        for (int m = 0; m < ArraySize(members); ++m)
+            if (LinkOf(ElementOf(members, m)).Matches(executable, windowClass)) return i;
+    }
+    return -1;
+}
+
+int CProfileList::IndexOfUuid(const std::string& uuid) {
+    ReloadList();
+    for (int i = 0; i < ArraySize(MemberOf(listDocument_, "profilelist")); ++i)
+        if (!uuid.empty() && EntryUuid(i) == uuid) return i;
+    return -1;
+}
+
+std::string CProfileList::UuidOf(int index) {
+    ReloadList();
+    return EntryUuid(index);
 }

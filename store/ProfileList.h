@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "store/ListView.h"
 
@@ -20,6 +21,18 @@ inline constexpr int kRenameBlank = 2;
 inline constexpr int kRenameNotDone = -2;  // no selection, or an empty edit field
 // ImportExportedProfile: the file is not a profile this program exported.
 inline constexpr int kImportNotAProfile = -3;
+
+// A program whose windows bring a profile forward while one of them is the active window. Chosen
+// from a running window (executable and window class both known) or by executable path alone.
+struct ProgramLink {
+    std::string executable;   // full path, "" when unknown
+    std::string windowClass;  // WM_CLASS class name, "" when unknown
+    std::string name;         // what the link dialog shows
+    bool operator==(const ProgramLink&) const = default;
+    // The link names this program: by executable when both sides know one, else by window class
+    // (compared without regard to letter case).
+    bool Matches(const std::string& activeExecutable, const std::string& activeClass) const;
+};
 
 // Family codes of the device category.
 inline constexpr int kCategoryHeadset = 7;
@@ -53,6 +66,18 @@ public:
     // Imports only a file that is an exported profile (an object with profilename and profileUUID);
     // kImportNotAProfile for any other file.
     int ImportExportedProfile(const std::string& sourcePath);
+
+    // The programs linked to profile index, read from the file as it is now ("profileprograms";
+    // older versions ignore the member and keep it).
+    std::vector<ProgramLink> ProgramsOf(int index);
+    // Replaces the programs of profile index; kProfileRefused for a bad index.
+    int SetPrograms(int index, const std::vector<ProgramLink>& programs);
+    // The UUID of profile index, "" for a bad index.
+    std::string UuidOf(int index);
+    // The index of the profile with this UUID, -1 when the list has none.
+    int IndexOfUuid(const std::string& uuid);
+    // The first profile linked to the program, -1 when none is.
+    int FindProfileForProgram(const std::string& executable, const std::string& windowClass);
 
     std::string ListPath() const { return userDataFolder_ + "ProfileList.ini"; }
     std::string ProfilePath(const std::string& uuid) const { return userDataFolder_ + uuid + ".Json"; }

@@ -187,6 +187,20 @@ private:
         CTorvanelUSBDevice* engine = nullptr;  // the page whose capture or recording runs
         DuiLib::HWND actionMenu = 0;
     } input_;
+
+    // Desktop session: per-program profiles, and the profile sent again to a device that returns
+    // from the system's sleep or a re-plug.
+    void StartDesktopSession();
+    void OnActiveProgram(const struct WindowProgram& program);
+    void OnDeviceBack(int pageRow);
+    void ResendProfilesAfterResume();
+    struct DesktopSession {
+        DesktopSession();
+        ~DesktopSession();
+        std::unique_ptr<class CDeviceStateRestore> stateRestore;
+        std::vector<std::unique_ptr<class CProgramProfileFollower>> followers;
+        std::unique_ptr<class CActiveProgramWatch> watch;
+    } desktop_;
 };
 
 // The main window handle for worker threads (0 while there is none).

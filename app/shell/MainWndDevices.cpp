@@ -50,6 +50,7 @@ void CMainWnd::CreateDevicePages() {
     const int pages = deviceList_->CreatePages(this, std::string());
     deviceList_->SetLightControl(lightControl_);
     DebugOutput("main window: " + std::to_string(pages) + " device pages");
+    StartDesktopSession();
 }
 
 template <typename Change>
@@ -85,6 +86,7 @@ void CMainWnd::OnDeviceRemoval(int row) {
 
 void CMainWnd::OnPagePresence(int pageRow, int present) {
     ChangeDeviceList([pageRow, present](CDeviceList& list) { list.OnPresenceReport(pageRow, present); });
+    if (present) OnDeviceBack(pageRow);
 }
 
 CTorvanelUSBDevice* CMainWnd::ActiveDevice() { return deviceList_ ? deviceList_->ActiveDevice() : nullptr; }

@@ -37,6 +37,8 @@ void CMainWnd::OnPowerBroadcast(WPARAM event) {
         systemAwake = 1;
         if (deviceList_) deviceList_->SetLightControl(lightControl_);
         DebugOutput("main window: system resumed, lighting control " + std::to_string(lightControl_));
+        // The devices may have lost power while the machine slept.
+        ResendProfilesAfterResume();
     }
 }
 

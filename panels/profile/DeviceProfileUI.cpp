@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kComboName = "device_profile_combo";
 constexpr const char* kNameEditName = "device_profile_name_edit";
 constexpr const char* kMenuLayoutName = "profile_menu_layout";
+constexpr const char* kLinkButtonName = "device_link_btn";
 constexpr int kItemHeight = 30;
 // SelectSettingsTab with any other number clears these (all but the surround tab).
 constexpr int kTabsClearedByOtherNumbers = 7;
@@ -27,7 +28,22 @@ constexpr int kTabsClearedByOtherNumbers = 7;
 
 CDeviceProfileUI::CDeviceProfileUI() : profileList_(*this) {}
 
-CDeviceProfileUI::~CDeviceProfileUI() = default;
+CDeviceProfileUI::~CDeviceProfileUI() {
+    if (listening_) listening_->RemoveNotifier(this);
+}
+
+void CDeviceProfileUI::ListenToWindow() {
+    if (!m_pManager || listening_ == m_pManager) return;
+    if (listening_) listening_->RemoveNotifier(this);
+    listening_ = m_pManager;
+    listening_->AddNotifier(this);
+}
+
+void CDeviceProfileUI::Notify(TNotifyUI& msg) {
+    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender || msg.pSender->GetName() != kLinkButtonName) return;
+    for (CControlUI* c = msg.pSender->GetParent(); c; c = c->GetParent())
+        if (c == this) return EditProgramsOfSelected(*this);
+}
 
 std::string CDeviceProfileUI::GetClass() const { return kClassName; }
 
@@ -67,6 +83,7 @@ void CDeviceProfileUI::ClearList() {
 }
 
 int CDeviceProfileUI::InitProfileList() {
+    ListenToWindow();
     // A second load (the page bound again) starts from an empty list, not a doubled one.
     ClearList();
     const int result = profileList_.InitProfileList();
@@ -106,7 +123,9 @@ void CDeviceProfileUI::CancelSwitch() {
 void CDeviceProfileUI::DoEvent(TEventUI& event) {
     if (event.Type != UIEVENT_TIMER || event.wParam != kTimerProfileSelect) return CHorizontalLayoutUI::DoEvent(event);
     CancelSwitch();
-    if (CTorvanelUSBDevice* engine = OwningEngine()) SwitchToSelectedProfile(*engine, *this, switchScreen_);
+    CTorvanelUSBDevice* engine = OwningEngine();
+    if (!engine || SwitchToSelectedProfile(*engine, *this, switchScreen_) != 1) return;
+    if (userSwitchHook_) userSwitchHook_();
 }
 
 void CDeviceProfileUI::ToggleMenu() {

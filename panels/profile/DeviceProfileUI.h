@@ -2,6 +2,7 @@
 // The profile strip along the top of a device page: the family's profiles in a drop-down list
 // with the name edit and the profile buttons in a foldable area, and the row of settings tabs.
 // It holds the family's profile list and shows it in "device_profile_combo".
+#include <functional>
 #include <string>
 
 #include "toolkit/Container.h"
@@ -17,7 +18,10 @@ class COptionUI;
 
 class CTorvanelUSBDevice;
 
-class CDeviceProfileUI : public DuiLib::CHorizontalLayoutUI, public IProfileListView, public IProfilePanel {
+class CDeviceProfileUI : public DuiLib::CHorizontalLayoutUI,
+                         public IProfileListView,
+                         public IProfilePanel,
+                         private DuiLib::INotifyUI {
 public:
     static constexpr const char* kClassName = "DeviceProfile";
 
@@ -44,6 +48,8 @@ public:
     void StartSwitchTimer(ScreenSize screen);
     void CancelSwitch();
     bool IsSwitchPending() const { return switchPending_; }
+    // Called after every switch the user made in the list (not after switches made for programs).
+    void SetUserSwitchHook(std::function<void()> hook) { userSwitchHook_ = std::move(hook); }
     void DoEvent(DuiLib::TEventUI& event) override;
 
     // "profile_menu_layout" shown when hidden and hidden when shown.
@@ -72,6 +78,10 @@ public:
     void ShowName(const std::string& name) override;
 
 private:
+    // The strip answers its own link button: the window's notifications pass here too.
+    void ListenToWindow();
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
     DuiLib::CComboUI* Combo() const;
     DuiLib::CEditUI* NameEdit() const;
     DuiLib::COptionUI* Tab(int n) const;
@@ -81,6 +91,8 @@ private:
 
     CProfileList profileList_;
     bool switchPending_ = false;
+    std::function<void()> userSwitchHook_;
+    DuiLib::CPaintManagerUI* listening_ = nullptr;
     ScreenSize switchScreen_;
 };
 

@@ -1,5 +1,7 @@
 #include "panels/profile/ProfileActions.h"
 
+#include <unistd.h>
+
 #include <array>
 
 #include "toolkit/MessageBox.h"
@@ -9,6 +11,7 @@
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "panels/profile/DeviceProfileUI.h"
 #include "panels/profile/ProfileDialogs.h"
+#include "panels/profile/ProgramLinksWnd.h"
 #include "panels/profile/SettingsTabs.h"
 
 using namespace DuiLib;
@@ -155,18 +158,30 @@ std::string FormatCount(const std::string& text, int n) { return ReplaceFirst(te
 
 std::string FormatName(const std::string& text, const std::string& name) { return ReplaceFirst(text, "%s", name); }
 
-int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel) {
+namespace {
+// The macro image, then the key table that names macros by their place in it: the table goes out
+// only after the image it refers to was accepted.
+int SendMacrosAndKeys(CTorvanelUSBDevice& engine) {
     const int result = engine.WriteMacros(engine.GetMacroList());
+    if (result == 0) engine.WriteOwnKeyAssignments(0);
+    else KeepKeysWithoutMacros(engine);
+    return result;
+}
+}  // namespace
+
+int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel) {
+    const int result = SendMacrosAndKeys(engine);
     if (result == kMacroWriteFailed) {
         Tell(panel, "message_text_7", true);
     } else if (result != 0) {
         Tell(panel, FormatCount(Localised(engine, "message_text_16"), result), false);
     }
-    // The key table names macros by their place in the image; it goes out only after the
-    // image it refers to was accepted.
-    if (result == 0) engine.WriteOwnKeyAssignments(0);
-    else KeepKeysWithoutMacros(engine);
     return result;
+}
+
+void ResendProfile(CTorvanelUSBDevice& engine, ScreenSize screen) {
+    LoadIntoDevice(engine, screen);
+    SendMacrosAndKeys(engine);
 }
 
 int SwitchToSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen) {
@@ -177,6 +192,16 @@ int SwitchToSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel,
     LoadIntoDevice(engine, screen);
     UploadMacros(engine, panel);
     return 1;
+}
+
+int SwitchToProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, const std::string& uuid, ScreenSize screen) {
+    const int index = panel.ProfileList().IndexOfUuid(uuid);
+    if (index < 0 || index >= panel.Count()) return 0;
+    // A choice still waiting for its delay gives way.
+    panel.CancelSwitch();
+    panel.Select(index, false);
+    panel.ShowName(panel.ItemText(index));
+    return SwitchToSelectedProfile(engine, panel, screen);
 }
 
 int DeleteSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen) {
@@ -228,6 +253,23 @@ ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfi
         case ProfileCommand::Spread: panel.ToggleMenu(); break;
     }
     return ProfileNotifyResult::Handled;
+}
+
+void EditProgramsOfSelected(CDeviceProfileUI& panel) {
+    CProfileList& list = panel.ProfileList();
+    const int index = list.GetSelectedIndex();
+    if (index < 0) return;
+    ProgramLinksChoice choice;
+    choice.profileName = panel.ItemText(index);
+    choice.links = list.ProgramsOf(index);
+    choice.source = DetectActiveWindowSource();
+    X11ActiveWindow windows;
+    if (choice.source == ActiveWindowSource::X11 && windows.Open()) {
+        for (WindowProgram& program : windows.RunningPrograms())
+            if (program.pid != getpid()) choice.running.push_back(std::move(program));
+    }
+    const std::optional<std::vector<ProgramLink>> links = EditProgramLinks(OwnerOf(panel), DpiOf(panel), choice);
+    if (links && list.SetPrograms(index, *links) == kProfileWriteFailed) Tell(panel, "profile_programs_write_failed", true);
 }
 
 CDeviceProfileUI* FindProfilePanel(CTorvanelUSBDevice& engine) {

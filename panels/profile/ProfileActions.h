@@ -28,6 +28,10 @@ ProfileNotifyResult HandleProfileNotify(CTorvanelUSBDevice& engine, CDeviceProfi
 // uploads its macros. 1 done, 0 nothing selected.
 int SwitchToSelectedProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, ScreenSize screen);
 
+// Selects the profile with this UUID and switches to it as a choice in the list does, at once.
+// 1 done, 0 when the list has no such profile.
+int SwitchToProfile(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel, const std::string& uuid, ScreenSize screen);
+
 // Deletes the selected profile without asking (the caller has asked already) and switches the
 // engine to the profile selected then. The list's result: kProfileDone, kProfileRefused (the last
 // profile or none selected), kProfileWriteFailed.
@@ -41,6 +45,14 @@ int ResetWithoutConfirmation(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel
 // The engine's macros and key table to the device, in that order, with the failure messages.
 // Returns the macro write result (0 success, -1 failed, n events over the capacity).
 int UploadMacros(CTorvanelUSBDevice& engine, CDeviceProfileUI& panel);
+
+// The engine's current profile to its device again, as a switch to it sends it (lighting, custom
+// colours, macros, key table), without messages: the device came back from a sleep or a re-plug
+// and may have lost what it was sent.
+void ResendProfile(CTorvanelUSBDevice& engine, ScreenSize screen);
+
+// The link dialog of the selected profile; the programs the user saves are stored with it.
+void EditProgramsOfSelected(CDeviceProfileUI& panel);
 
 // The profile strip of an engine's page, nullptr when the page has none.
 CDeviceProfileUI* FindProfilePanel(CTorvanelUSBDevice& engine);

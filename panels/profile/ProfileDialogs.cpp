@@ -65,6 +65,18 @@ std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& 
     return chosen;
 }
 
+static std::function<std::string(DuiLib::HWND)>& ProgramFileHook() {
+    static std::function<std::string(DuiLib::HWND)> hook;
+    return hook;
+}
+
+void SetProgramFileHook(std::function<std::string(DuiLib::HWND owner)> hook) { ProgramFileHook() = std::move(hook); }
+
+std::string ChooseProgramFile(DuiLib::HWND owner) {
+    if (ProgramFileHook()) return ProgramFileHook()(owner);
+    return ShowFileDialog(owner, false, "Programs(*)", "", "/usr/bin/");
+}
+
 std::string ProfileDialogFolder() {
     if (!LastFolder().empty() && std::filesystem::is_directory(LastFolder())) return LastFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

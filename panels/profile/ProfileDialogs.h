@@ -23,6 +23,11 @@ int AskProfileMessage(DuiLib::HWND owner, int dpi, const std::string& text, bool
 // the file chosen becomes the start folder of the next dialog.
 std::string ChooseProfileFile(DuiLib::HWND owner, bool save, const std::string& startPath);
 
+// A program file for a profile's program links, "" when cancelled. Tests answer through the hook
+// (an empty one restores the system dialog).
+std::string ChooseProgramFile(DuiLib::HWND owner);
+void SetProgramFileHook(std::function<std::string(DuiLib::HWND owner)> hook);
+
 // Where the profile file dialogs open: the folder of the last profile file chosen in this run,
 // else the user's documents folder, else the home folder. Ends with "/".
 std::string ProfileDialogFolder();

@@ -338,3 +338,61 @@ TEST_F(ProfileList, ADeletedProfilesFileIsNeverWrittenAgain) {
     kept.LoadSection(folder_ + "uuid_0.Json");
     EXPECT_EQ(kept.Save(), 1);
 }
+
+TEST_F(ProfileList, ProgramLinksAreStoredPerProfileAndFoundByExecutableOrClass) {
+    Init({"desk", "game", "paint"});
+    const ProgramLink game{"/usr/games/shooter", "Shooter", "Shooter"};
+    const ProgramLink byPath{"/opt/paint/bin/paint", "", "paint"};
+    ASSERT_EQ(list_.SetPrograms(1, {game}), kProfileDone);
+    ASSERT_EQ(list_.SetPrograms(2, {byPath}), kProfileDone);
+    EXPECT_EQ(list_.ProgramsOf(1), std::vector<ProgramLink>{game});
+    EXPECT_TRUE(list_.ProgramsOf(0).empty());
+
+    struct Case {
+        const char* executable;
+        const char* windowClass;
+        int profile;
+    };
+    const Case cases[] = {
+        {"/usr/games/shooter", "Shooter", 1},
+        {"/usr/games/shooter", "", 1},
+        {"", "shooter", 1},             // no pid: the class decides, in any letter case
+        {"/tmp/shooter", "Shooter", -1},  // another executable of the same class is another program
+        {"/opt/paint/bin/paint", "Whatever", 2},
+        {"", "paint", -1},  // a link by path alone needs the executable
+        {"/usr/bin/xterm", "XTerm", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list_.FindProfileForProgram(c.executable, c.windowClass), c.profile) << c.executable << " " << c.windowClass;
+
+    EXPECT_EQ(list_.SetPrograms(7, {game}), kProfileRefused);
+    ASSERT_EQ(list_.SetPrograms(1, {}), kProfileDone);
+    EXPECT_FALSE(ListDoc()["profilelist"][1].isMember("profileprograms"));
+}
+
+TEST_F(ProfileList, MembersThisVersionDoesNotKnowSurviveEveryChange) {
+    WriteList({"a", "b"});
+    Json::Value doc = ListDoc();
+    doc["futureSetting"] = "kept";
+    doc["profilelist"][0]["futureMember"] = 42;
+    doc["profilelist"][1]["profileprograms"][0]["path"] = "/usr/bin/xclock";
+    doc["profilelist"][1]["profileprograms"][0]["class"] = "XClock";
+    doc["profilelist"][1]["profileprograms"][0]["futureField"] = true;
+    ASSERT_TRUE(WriteJsonValue(folder_ + "ProfileList.ini", doc));
+    ASSERT_EQ(list_.InitProfileList(), kProfileDone);
+
+    ASSERT_EQ(list_.SelectProfile(1, false), kProfileDone);
+    ASSERT_EQ(list_.RenameProfile("renamed"), kProfileDone);
+    ASSERT_EQ(list_.SetPrograms(0, {{"/usr/bin/xeyes", "XEyes", "xeyes"}}), kProfileDone);
+    ASSERT_EQ(list_.AddProfile(), kProfileDone);
+
+    const Json::Value after = ListDoc();
+    EXPECT_EQ(after["futureSetting"].asString(), "kept");
+    EXPECT_EQ(after["profilelist"][0]["futureMember"].asInt(), 42);
+    EXPECT_EQ(after["profilelist"][0]["profileprograms"][0]["class"].asString(), "XEyes");
+    EXPECT_EQ(after["profilelist"][1]["profilename"].asString(), "renamed");
+    EXPECT_TRUE(after["profilelist"][1]["profileprograms"][0]["futureField"].asBool());
+    EXPECT_EQ(list_.FindProfileForProgram("", "xclock"), 1);
+    // What older versions read is unchanged.
+    EXPECT_EQ(after["profilelist"][0]["profileislink"].asInt(), 0);
+}

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/desktop/TextFiles.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -128,21 +129,8 @@ bool IsCommand(const std::vector<uint8_t>& packet, uint8_t code, size_t length) 
 Rgb RecordColour(const uint8_t* record) { return {record[kRecordRed], record[kRecordRed + 1], record[kRecordRed + 2]}; }
 
 // ---- processes ---------------------------------------------------------------------------------
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::optional<Json::Value> ParseJson(const std::string& text) {
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &errors)) return std::nullopt;
-    return root;
-}
+using desktoptest::ParseJson;
+using desktoptest::ReadFile;
 
 using testsupport::OnPath;
 using testsupport::Spawn;

@@ -21,6 +21,7 @@
 #include "store/JsonFile.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/e2e/journey/JourneyFixture.h"
+#include "tests/panels/profile/PressWhereShown.h"
 
 using namespace DuiLib;
 using namespace journey;
@@ -101,15 +102,7 @@ protected:
     // A press and release of the left button at the middle of the control as it is on screen,
     // on whichever widget is there.
     void ClickWhereShown(CControlUI* control) {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << control->GetName();
-        QWidget* widget = control->GetWidget();
-        ASSERT_NE(widget, nullptr) << control->GetName();
-        QWidget* top = widget->window();
-        const QPoint point = widget->mapTo(top, widget->rect().center());
-        QWidget* target = top->childAt(point);
-        if (!target) target = top;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, point));
+        PressWhereShown(control);
         Pump(20);
     }
 
@@ -269,6 +262,37 @@ TEST_F(ProfileJourney, ScreenshotsOfTheQuestionsInEnglishAndChinese) {
     }
     SetProfileDialogHooks({});
     EXPECT_EQ(Profiles(kT5K1)->GetCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileJourney, TheLinkButtonLinksTheShownProfileToAProgramFile) {
+    ASSERT_NO_FATAL_FAILURE(OpenOneKeyboard());
+    SetProgramFileHook([](HWND) { return std::string("/opt/game/bin/racer"); });
+    // In the dialog the user adds a program file and saves.
+    bool saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        CPaintManagerUI* m = DialogTest::FindManager("ProgramLinksWnd");
+        if (!m || !m->GetHostWidget() || !m->GetHostWidget()->isVisible()) return;
+        watch.stop();
+        EXPECT_EQ(m->FindControl("programs_profile_name")->GetText(), "profile1");
+        m->FindControl("programs_add_file_btn")->Activate();
+        m->FindControl("confirm_btn")->Activate();
+        saved = true;
+    });
+    watch.start(5);
+    ClickWhereShown(PageControl(kT5K1, "device_link_btn"));
+    ASSERT_TRUE(PumpUntil([&] { return saved; }, 5000)) << "no link dialog opened";
+    SetProgramFileHook(nullptr);
+    const Json::Value list = ReadJsonValue(Engine(kT5K1)->UserDataFolder() + "ProfileList.ini");
+    const Json::Value& programs = list["profilelist"][0]["profileprograms"];
+    ASSERT_EQ(programs.size(), 1u) << list.toStyledString();
+    EXPECT_EQ(programs[0]["path"].asString(), "/opt/game/bin/racer");
+    EXPECT_EQ(programs[0]["name"].asString(), "racer");
+    EXPECT_EQ(Strip(kT5K1)->ProfileList().FindProfileForProgram("/opt/game/bin/racer", ""), 0);
 }
 
 }  // namespace
