@@ -1,0 +1,147 @@
+#include "app/sdk/SdkSession.h"
+
+#include <algorithm>
+
+#include "app/sdk/SdkProtocol.h"
+
+namespace sdk {
+namespace {
+
+constexpr size_t kMaxClientNameBytes = 64;
+
+}  // namespace
+
+int CustomModeIndex(const ControllerDesc& controller) {
+    for (const char* wanted : {"Direct", "Custom", "Static"}) {
+        for (size_t i = 0; i < controller.modes.size(); ++i) {
+            const ModeDesc& mode = controller.modes[i];
+            if (mode.name == wanted && (mode.colourMode == kColourPerLed || mode.colourMode == kColourModeSpecific))
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool CSession::Receive(std::span<const uint8_t> bytes) {
+    reader_.Feed(bytes);
+    while (std::optional<Packet> packet = reader_.Next()) Handle(*packet);
+    return !reader_.Failed();
+}
+
+void CSession::Reply(uint32_t deviceIndex, uint32_t id, std::span<const uint8_t> payload) {
+    send_(BuildPacket(deviceIndex, id, payload));
+}
+
+void CSession::ReplyEmptyList(uint32_t id) {
+    // data_size (6, counting itself) and a list count of 0.
+    static constexpr uint8_t kEmpty[] = {6, 0, 0, 0, 0, 0};
+    Reply(0, id, kEmpty);
+}
+
+void CSession::NotifyDeviceListUpdated() {
+    if (version_ >= 1) Reply(0, kDeviceListUpdated, {});
+}
+
+std::optional<ControllerDesc> CSession::ControllerAt(uint32_t index) {
+    if (index >= host_.ControllerCount()) return std::nullopt;
+    return host_.Controller(index);
+}
+
+void CSession::Handle(const Packet& packet) {
+    switch (packet.id) {
+    case kRequestControllerCount: {
+        ByteWriter out;
+        out.U32(static_cast<uint32_t>(host_.ControllerCount()));
+        Reply(0, kRequestControllerCount, out.Data());
+        break;
+    }
+    case kRequestControllerData: {
+        const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+        if (!controller) {
+            Drop();
+            break;
+        }
+        const uint32_t version = std::min(ReadVersion(packet.payload).value_or(0), kServerVersion);
+        Reply(packet.deviceIndex, kRequestControllerData, SerialiseController(*controller, version));
+        break;
+    }
+    case kRequestProtocolVersion: {
+        version_ = std::min(ReadVersion(packet.payload).value_or(0), kServerVersion);
+        ByteWriter out;
+        out.U32(kServerVersion);
+        Reply(0, kRequestProtocolVersion, out.Data());
+        break;
+    }
+    case kSetClientName:
+        name_ = ReadName(packet.payload, kMaxClientNameBytes);
+        break;
+    case kRequestProfileList:
+    case kRequestPluginList:
+        ReplyEmptyList(packet.id);
+        break;
+    case kUpdateLeds:
+        UpdateLeds(packet);
+        break;
+    case kUpdateZoneLeds:
+        UpdateZoneLeds(packet);
+        break;
+    case kUpdateSingleLed:
+        UpdateSingleLed(packet);
+        break;
+    case kSetCustomMode:
+        SetCustomMode(packet);
+        break;
+    case kUpdateMode:
+    case kSaveMode:
+        UpdateMode(packet, packet.id == kSaveMode);
+        break;
+    default:
+        // Zone resizing (our zones are fixed), profiles, plugins and unknown ids: read and let go.
+        break;
+    }
+}
+
+void CSession::UpdateLeds(const Packet& packet) {
+    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const std::optional<LedUpdate> update = ReadLedUpdate(packet.payload);
+    if (!controller || !update || update->colours.size() > controller->leds.size()) return Drop();
+    host_.SetColours(*this, packet.deviceIndex, 0, update->colours);
+}
+
+void CSession::UpdateZoneLeds(const Packet& packet) {
+    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const std::optional<ZoneLedUpdate> update = ReadZoneLedUpdate(packet.payload);
+    if (!controller || !update || update->zone >= controller->zones.size()) return Drop();
+    const ZoneDesc& zone = controller->zones[update->zone];
+    if (update->colours.size() > zone.ledsCount) return Drop();
+    size_t first = 0;
+    for (uint32_t z = 0; z < update->zone; ++z) first += controller->zones[z].ledsCount;
+    host_.SetColours(*this, packet.deviceIndex, first, update->colours);
+}
+
+void CSession::UpdateSingleLed(const Packet& packet) {
+    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const std::optional<SingleLedUpdate> update = ReadSingleLedUpdate(packet.payload);
+    if (!controller || !update || update->led < 0 || static_cast<size_t>(update->led) >= controller->leds.size())
+        return Drop();
+    host_.SetColours(*this, packet.deviceIndex, static_cast<size_t>(update->led), {update->colour});
+}
+
+void CSession::SetCustomMode(const Packet& packet) {
+    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const int mode = controller ? CustomModeIndex(*controller) : -1;
+    if (mode < 0) return Drop();
+    ModeUpdate update{mode, controller->modes[static_cast<size_t>(mode)]};
+    host_.SelectMode(*this, packet.deviceIndex, update, false);
+}
+
+void CSession::UpdateMode(const Packet& packet, bool save) {
+    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const std::optional<ModeUpdate> update = ReadModeUpdate(packet.payload, version_);
+    if (!controller || !update || update->modeIndex < 0 ||
+        static_cast<size_t>(update->modeIndex) >= controller->modes.size())
+        return Drop();
+    host_.SelectMode(*this, packet.deviceIndex, *update, save);
+}
+
+}  // namespace sdk
