@@ -1,0 +1,120 @@
+#include "app/sdk/SdkServer.h"
+
+#include <QHostAddress>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/sdk/SdkProtocol.h"
+#include "platform/DebugOutput.h"
+
+namespace sdk {
+
+struct CServer::Client {
+    QTcpSocket* socket = nullptr;
+    std::unique_ptr<CSession> session;
+    bool dropped = false;
+};
+
+CServer::CServer(IControllerHost& host) : host_(host) {
+    for (QTcpServer* server : {&v4_, &v6_}) {
+        server->setMaxPendingConnections(kMaxClients);
+        QObject::connect(server, &QTcpServer::newConnection, [this, server] { Accept(*server); });
+    }
+}
+
+CServer::~CServer() { Stop(); }
+
+bool CServer::Start(uint16_t port, std::string& error) {
+    Stop();
+    if (!v4_.listen(QHostAddress::LocalHost, port)) {
+        error = v4_.serverError() == QAbstractSocket::AddressInUseError
+                    ? "port " + std::to_string(port) + " is already in use by another program"
+                    : "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + v4_.errorString().toStdString();
+        return false;
+    }
+    // Without IPv6 on the machine, 127.0.0.1 alone serves.
+    if (!v6_.listen(QHostAddress::LocalHostIPv6, v4_.serverPort()))
+        DebugOutput(("SDK server: no ::1 listener: " + v6_.errorString().toStdString()).c_str());
+    return true;
+}
+
+void CServer::Stop() {
+    v4_.close();
+    v6_.close();
+    for (auto& client : clients_) Drop(*client);
+    RemoveDropped();
+}
+
+bool CServer::Listening() const { return v4_.isListening(); }
+
+uint16_t CServer::Port() const { return v4_.serverPort(); }
+
+void CServer::Accept(QTcpServer& server) {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+        if (clients_.size() >= static_cast<size_t>(kMaxClients)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto client = std::make_unique<Client>();
+        Client* raw = client.get();
+        raw->socket = socket;
+        raw->session = std::make_unique<CSession>(host_, [this, raw](std::vector<uint8_t> bytes) { Send(*raw, std::move(bytes)); });
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, raw] { Read(*raw); });
+        QObject::connect(socket, &QTcpSocket::disconnected, [this, raw] {
+            Drop(*raw);
+            RemoveDropped();
+        });
+        clients_.push_back(std::move(client));
+        Read(*raw);
+    }
+}
+
+void CServer::Read(Client& client) {
+    if (client.dropped) return;
+    const QByteArray bytes = client.socket->readAll();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (!client.session->Receive(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())))) {
+        DebugOutput("SDK server: a client sent a packet over the size limit; closing it");
+        Drop(client);
+    }
+    // Removal waits for the next turn: the socket's own signal may still be on the stack.
+    if (client.dropped) QTimer::singleShot(0, [this] { RemoveDropped(); });
+}
+
+void CServer::Send(Client& client, std::vector<uint8_t> bytes) {
+    if (client.dropped) return;
+    // One write per packet, header and payload together.
+    client.socket->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (client.socket->bytesToWrite() > kMaxQueuedBytes) {
+        DebugOutput("SDK server: a client does not read its replies; closing it");
+        Drop(client);
+        QTimer::singleShot(0, [this] { RemoveDropped(); });
+    }
+}
+
+void CServer::Drop(Client& client) {
+    if (client.dropped) return;
+    client.dropped = true;
+    client.socket->disconnect();
+    client.socket->abort();
+    if (clientGone) clientGone(*client.session);
+}
+
+void CServer::RemoveDropped() {
+    for (auto& client : clients_)
+        if (client->dropped && client->socket) {
+            client->socket->deleteLater();
+            client->socket = nullptr;
+        }
+    std::erase_if(clients_, [](const std::unique_ptr<Client>& client) { return client->dropped; });
+}
+
+void CServer::NotifyDeviceListUpdated() {
+    for (auto& client : clients_)
+        if (!client->dropped) client->session->NotifyDeviceListUpdated();
+}
+
+}  // namespace sdk
