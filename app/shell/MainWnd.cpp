@@ -8,6 +8,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWndChildren.h"
+#include "app/shell/MainWndSdk.h"
 #include "input/DeviceHook.h"
 #include "platform/DebugOutput.h"
 #include "platform/bus/MessageBus.h"
@@ -67,6 +68,7 @@ void CMainWnd::OnWindowInit() {
     scanParams_.models = &models_;
     workers_[kScanThreadSlot].Start(&scanParams_, RunDeviceScanThread, kWorkerStopTimeoutMs);
     StartMusicLighting();
+    InitSdkServer();
     sleepWatch_.Start(GetHWND());
     SetWindowTimer(AppTimer::kInterfaceScale, 100);
     firstSizePending_ = true;
@@ -78,6 +80,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     const std::string sender = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType != DUI_MSGTYPE_TIMER) DebugOutput(msg.sType + " " + sender);
     if (msg.sType == DUI_MSGTYPE_WINDOWINIT) return OnWindowInit();
+    if (OnSdkNotify(msg)) return;
     if (msg.sType == DUI_MSGTYPE_WINDOWSIZE) {
         // The scale was applied by timer 1011 already; applying it again here would undo a
         // DPI chosen since.
@@ -167,7 +170,10 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     }
     case AppMsg::kDpiChanged: OnDpiChanged(static_cast<int>(wParam)); return 0;
     case AppMsg::kDisplayChanged: ApplyInterfaceScale(); return 0;
-    case AppMsg::kApplyLanguage: ApplyLanguageMessage(*this, wParam); return 0;
+    case AppMsg::kApplyLanguage:
+        ApplyLanguageMessage(*this, wParam);
+        RelabelSdkHolds();
+        return 0;
     case AppMsg::kDeviceArrival: OnDeviceArrival(static_cast<int>(wParam)); return 0;
     case AppMsg::kDeviceRemoval: OnDeviceRemoval(static_cast<int>(wParam)); return 0;
     case AppMsg::kShowSettingProgress:
@@ -204,6 +210,8 @@ LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     ShowWindow(false);
     StopWorkers();
     StopMusicLighting();
+    // Clients go before the devices do; the lights they held go back to the profiles'.
+    StopSdkServer();
     // The engines' own threads end with their pages; the list goes before the controls do.
     deviceList_.reset();
     if (busLink_) busLink_->Detach();
