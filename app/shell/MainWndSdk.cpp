@@ -40,8 +40,13 @@ std::string ControlledByText(const std::string& clientName) {
     return at == std::string::npos ? text + " " + name : text.replace(at, 2, name);
 }
 
-// The container the bar goes into: the lighting panel's first column.
+// The container the bar goes into: the page's picture area (whose spacers make room for it), or
+// the lighting panel's column on a page without one.
+constexpr const char kPictureArea[] = "device_picture_area";
+
 CContainerUI* BarParent(CTorvanelUSBDevice& engine) {
+    if (CControlUI* area = engine.FindSubControl(kPictureArea))
+        return static_cast<CContainerUI*>(area->GetInterface("Container"));
     CLightControlUI* panel = FindLightingPanel(engine);
     if (!panel || panel->GetCount() == 0) return nullptr;
     return static_cast<CContainerUI*>(panel->GetItemAt(0)->GetInterface("Container"));

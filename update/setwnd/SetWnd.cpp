@@ -480,6 +480,8 @@ bool CSetWnd::OnSdkNotify(TNotifyUI& msg) {
     if (!link.apply || !sw || !portEdit) return true;
     const std::optional<uint16_t> typed = ParseServerPort(portEdit->GetText());
     if (!typed) {
+        // Nothing changes: the switch shows whether the server runs.
+        sw->SetCheck(link.enabled(), false);
         ShowSdkStatus(kPortInvalidKey);
         return true;
     }
