@@ -35,7 +35,7 @@ void CDeviceHost::Refresh() {
             if (DeviceShown(page)) shown.push_back(&page);
     if (shown == shown_) return;
     shown_ = std::move(shown);
-    ledPoints_.clear();
+    layouts_.clear();
     if (listChanged) listChanged();
 }
 
@@ -49,17 +49,30 @@ std::optional<ControllerDesc> CDeviceHost::Controller(size_t index) {
     if (index >= shown_.size() || !shown_[index]->engine) return std::nullopt;
     CTorvanelUSBDevice& engine = *shown_[index]->engine;
     ControllerDesc controller = DescribeDevice(*shown_[index], direct_.Holds(engine));
-    std::vector<uint32_t>& points = ledPoints_[&engine];
-    points.clear();
-    for (const LedDesc& led : controller.leds) points.push_back(led.value);
+    Layout& layout = layouts_[&engine];
+    layout.ledPoints.clear();
+    for (const LedDesc& led : controller.leds) layout.ledPoints.push_back(led.value);
+    layout.shape = ShapeOf(controller);
     return controller;
+}
+
+const CDeviceHost::Layout* CDeviceHost::LayoutAt(size_t index) {
+    CTorvanelUSBDevice* engine = EngineAt(index);
+    if (!engine) return nullptr;
+    if (!layouts_.count(engine) && !Controller(index)) return nullptr;
+    return &layouts_[engine];
+}
+
+const ControllerShape* CDeviceHost::Shape(size_t index) {
+    const Layout* layout = LayoutAt(index);
+    return layout ? &layout->shape : nullptr;
 }
 
 void CDeviceHost::SetColours(ISession& client, size_t index, size_t firstLed, const std::vector<Colour>& colours) {
     CTorvanelUSBDevice* engine = EngineAt(index);
-    if (!engine || !direct_.Holds(*engine)) return;
-    if (!ledPoints_.count(engine)) Controller(index);
-    const std::vector<uint32_t>& points = ledPoints_[engine];
+    const Layout* layout = LayoutAt(index);
+    if (!engine || !layout || !direct_.Holds(*engine)) return;
+    const std::vector<uint32_t>& points = layout->ledPoints;
     std::vector<std::pair<uint32_t, Colour>> updates;
     for (size_t i = 0; i < colours.size() && firstLed + i < points.size(); ++i) updates.emplace_back(points[firstLed + i], colours[i]);
     direct_.SetColours(*engine, client, updates);

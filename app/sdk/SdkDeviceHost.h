@@ -26,6 +26,7 @@ public:
 
     size_t ControllerCount() override;
     std::optional<ControllerDesc> Controller(size_t index) override;
+    const ControllerShape* Shape(size_t index) override;
     void SetColours(ISession& client, size_t index, size_t firstLed, const std::vector<Colour>& colours) override;
     void SelectMode(ISession& client, size_t index, const ModeUpdate& update, bool save) override;
 
@@ -44,8 +45,13 @@ private:
     std::function<CDeviceList*()> deviceList_;
     std::function<ScreenSize()> screen_;
     std::vector<const DevicePageRecord*> shown_;
-    // The light point of every LED, per device, as its block listed them last.
-    std::map<const CTorvanelUSBDevice*, std::vector<uint32_t>> ledPoints_;
+    // Per device, as its block listed them last: the light point of every LED and the zones.
+    struct Layout {
+        std::vector<uint32_t> ledPoints;
+        ControllerShape shape;
+    };
+    const Layout* LayoutAt(size_t index);
+    std::map<const CTorvanelUSBDevice*, Layout> layouts_;
     CDirectLighting direct_;
     QTimer watch_;
 };

@@ -1,9 +1,13 @@
 #include "app/sdk/SdkDirectLighting.h"
 
 #include "app/sdk/SdkSession.h"
+
+#include <chrono>
+
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "engines/lighting/KeyboardLightRenderer.h"
 #include "engines/lighting/LightFramePush.h"
+#include "platform/WorkerThread.h"
 
 namespace sdk {
 namespace {
@@ -11,6 +15,8 @@ namespace {
 constexpr uint8_t kFullFactor = 255;
 // Offset of the effect code in the keyboard's lighting parameter record.
 constexpr size_t kParamModeByte = 1;
+constexpr uint32_t kStreamStopTimeoutMs = 1000;
+constexpr int kPictureIntervalMs = 16;
 
 CTorvanelKeyboardDevice* KeyboardOf(CTorvanelUSBDevice& engine) {
     return static_cast<CTorvanelKeyboardDevice*>(engine.GetInterface(CTorvanelKeyboardDevice::kClassName));
@@ -28,18 +34,69 @@ void LetKeyboardTakeFrames(CTorvanelKeyboardDevice& keyboard) {
     channel.EndConfig();
 }
 
-// The device frame of the held colours: unscaled, so a client's colour reaches the device as sent.
-DeviceLightFrame HeldFrame(CTorvanelKeyboardDevice& keyboard) {
-    const size_t keys = static_cast<size_t>(keyboard.DeviceKeyCount());
-    return BuildKeyFrame(keyboard.Renderer().Frame(), keyboard.KeyToLight(), keys, keys * 3, false);
-}
-
 }  // namespace
 
+// The worker that streams one held device's frames: woken by new colours, it sends the latest
+// (unscaled, so a client's colour reaches the device as sent) and then lets the device's frame
+// interval pass before the next.
+class CDirectLighting::FrameStream {
+public:
+    explicit FrameStream(CTorvanelKeyboardDevice& keyboard)
+        : channel_(keyboard.CommandChannel()),
+          frame_(keyboard.Renderer().Frame()),
+          keyToLight_(keyboard.KeyToLight()),
+          keys_(static_cast<size_t>(keyboard.DeviceKeyCount())) {
+        worker_.Start(this, [this](const WorkerArgs& args) { Run(args); }, kStreamStopTimeoutMs);
+    }
+    ~FrameStream() { worker_.Stop(kStreamStopTimeoutMs); }
+    // New colours: one wake-up however many come before the worker takes them.
+    void Wake() {
+        if (!pending_.exchange(true)) wake_.Set();
+    }
+    // While another lighting program has the lights (the caption's switch is off), nothing of ours
+    // reaches the device; the latest colours go out when it is on again.
+    void SetHeldBack(bool heldBack) {
+        if (heldBack_.exchange(heldBack) && !heldBack) {
+            pending_.store(false);
+            Wake();
+        }
+    }
+
+private:
+    void Run(const WorkerArgs& args) {
+        while (WorkerSleep(args, wake_, INFINITE)) {
+            if (heldBack_.load()) continue;
+            pending_.store(false);
+            const auto started = std::chrono::steady_clock::now();
+            const DeviceLightFrame frame = BuildKeyFrame(frame_, keyToLight_, keys_, keys_ * 3, false);
+            if (channel_.StreamLightFrame(frame.bytes.data(), static_cast<uint32_t>(frame.length)) != 1) {
+                // A device that did not take the frame gets the latest colours after a pause.
+                if (!WorkerPause(args, kFailedPushPauseMs)) return;
+                Wake();
+                continue;
+            }
+            // The next frame one interval after this one began (whole milliseconds, rounded down, so
+            // the device gets its full rate rather than a little less).
+            const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+            const int64_t restMs = (int64_t{kStreamIntervalMs} * 1000 - spent.count()) / 1000;
+            if (restMs > 0 && !WorkerPause(args, static_cast<uint32_t>(restMs))) return;
+        }
+    }
+
+    CCommandChannel& channel_;
+    const CLightFrameBuffer& frame_;
+    const std::map<int, int> keyToLight_;
+    const size_t keys_;
+    Event wake_{false, false};
+    std::atomic<bool> heldBack_{false};
+    std::atomic<bool> pending_{false};
+    WorkerThread worker_;
+};
+
 CDirectLighting::CDirectLighting(std::function<ScreenSize()> screen) : screen_(std::move(screen)) {
-    streamTimer_.setSingleShot(true);
-    streamTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&streamTimer_, &QTimer::timeout, [this] { Stream(); });
+    pictureTimer_.setSingleShot(true);
+    pictureTimer_.setInterval(kPictureIntervalMs);
+    QObject::connect(&pictureTimer_, &QTimer::timeout, [this] { ShowOnPictures(); });
 }
 
 CDirectLighting::~CDirectLighting() { ReleaseAll(); }
@@ -59,15 +116,17 @@ void CDirectLighting::Take(CTorvanelUSBDevice& engine, const ISession& client) {
     // Lights the client does not set stay dark rather than keep a picture of the last effect.
     for (size_t point = 0; point < engine.Renderer().LightCount(); ++point) engine.SetLightValue(static_cast<int>(point), 0);
     LetKeyboardTakeFrames(*keyboard);
-    Hold hold;
+    Hold& hold = holds_[&engine];
     hold.client = &client;
     hold.lightState = engine.GetLightState();
-    holds_[&engine] = hold;
-    StreamSoon();
+    hold.stream = std::make_unique<FrameStream>(*keyboard);
+    hold.stream->SetHeldBack(engine.GetLightControl() == 0);
+    hold.stream->Wake();
     if (holdChanged) holdChanged(engine);
 }
 
 void CDirectLighting::EndHold(CTorvanelUSBDevice& engine, bool restore) {
+    // The worker ends before the lighting is written back, so no held frame follows it.
     if (!holds_.erase(&engine)) return;
     if (CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine)) keyboard->KeyboardRenderer().SetSharedLighting(false);
     if (restore && engine.CommandChannel().IsConnected()) {
@@ -103,8 +162,12 @@ void CDirectLighting::SetColours(CTorvanelUSBDevice& engine, const ISession& cli
     if (found == holds_.end() || found->second.client != &client) return;
     for (const auto& [point, colour] : points)
         engine.SetLightValue(static_cast<int>(point), LightRecord::Of({colour.red, colour.green, colour.blue}, kFullFactor).Pack());
-    found->second.dirty = true;
-    StreamSoon();
+    found->second.stream->Wake();
+    if (!pictureTimer_.isActive()) pictureTimer_.start();
+}
+
+void CDirectLighting::ShowOnPictures() {
+    for (const auto& [engine, hold] : holds_) engine->WakeFrameTimer();
 }
 
 void CDirectLighting::Check() {
@@ -116,48 +179,7 @@ void CDirectLighting::Check() {
     }
     for (CTorvanelUSBDevice* engine : gone) EndHold(*engine, false);
     for (CTorvanelUSBDevice* engine : changed) EndHold(*engine, false);
-    // Colours held back while the switch was off go out once it is on again.
-    for (const auto& [engine, hold] : holds_)
-        if (hold.dirty && engine->GetLightControl() != 0) StreamSoon();
-}
-
-void CDirectLighting::StreamSoon() {
-    if (streamTimer_.isActive()) return;
-    const int64_t interval = kStreamIntervalMs;
-    const int64_t since = lastStream_.isValid() ? lastStream_.elapsed() : interval;
-    streamTimer_.start(static_cast<int>(since >= interval ? 0 : interval - since));
-}
-
-void CDirectLighting::Stream() {
-    bool waiting = false;
-    for (auto& [engine, hold] : holds_) {
-        if (!hold.dirty) continue;
-        // While another lighting program has the lights (the caption's switch is off), nothing of
-        // ours reaches the device.
-        if (engine->GetLightControl() == 0) continue;
-        if (hold.pausedSince.isValid() && hold.pausedSince.elapsed() < kFailedPushPauseMs) {
-            waiting = true;
-            continue;
-        }
-        CTorvanelKeyboardDevice* keyboard = KeyboardOf(*engine);
-        if (!keyboard) continue;
-        const DeviceLightFrame frame = HeldFrame(*keyboard);
-        hold.dirty = false;
-        if (engine->CommandChannel().StreamLightFrame(frame.bytes.data(), static_cast<uint32_t>(frame.length)) == 1) {
-            hold.pausedSince.invalidate();
-            lastStream_.start();
-            ++framesSent_;
-        } else {
-            hold.pausedSince.start();
-            hold.dirty = true;
-            waiting = true;
-        }
-        engine->WakeFrameTimer();  // the picture shows the new colours at its own pace
-    }
-    // The next frame no sooner than one device frame interval after this one.
-    bool dirty = waiting;
-    for (const auto& [engine, hold] : holds_) dirty = dirty || hold.dirty;
-    if (dirty) streamTimer_.start(static_cast<int>(kStreamIntervalMs));
+    for (const auto& [engine, hold] : holds_) hold.stream->SetHeldBack(engine->GetLightControl() == 0);
 }
 
 }  // namespace sdk

@@ -1,15 +1,18 @@
 #pragma once
 // A client's hold on a device's lights ("Direct" mode). While it holds them the engine renders
 // nothing of its own, and the colours the client sends are streamed to the device (latest colours
-// win, at most once per device frame interval) and shown on the page's picture. The hold ends when
+// win, at most once per device frame interval) and shown on the page's picture. The frames go out
+// on a worker of the hold, through the command channel's frame stream as the lighting thread's do:
+// each frame waits for the device's answers, which must not hold up the window. The hold ends when
 // the client lets go or disconnects, when the user takes the lights back, or when the device's
 // lighting is changed from any other side (the lighting panel, shared lighting, a game event, the
 // bus API), as a manual edit ends shared lighting.
-#include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,25 +50,21 @@ public:
     void Check();
     // Called whenever a device's hold begins or ends.
     std::function<void(CTorvanelUSBDevice&)> holdChanged;
-    // Frames sent to devices so far (for the benchmark's report).
-    uint64_t FramesSent() const { return framesSent_; }
 
 private:
+    class FrameStream;
     struct Hold {
         const ISession* client = nullptr;
         std::array<uint32_t, 4> lightState{};
-        bool dirty = true;
-        QElapsedTimer pausedSince;  // set after a frame the device did not take
+        std::unique_ptr<FrameStream> stream;
     };
-    void Stream();
-    void StreamSoon();
     void EndHold(CTorvanelUSBDevice& engine, bool restore);
+    void ShowOnPictures();
 
     std::function<ScreenSize()> screen_;
     std::map<CTorvanelUSBDevice*, Hold> holds_;
-    QTimer streamTimer_;
-    QElapsedTimer lastStream_;
-    uint64_t framesSent_ = 0;
+    // The pictures show the held colours at their own pace, not at every update.
+    QTimer pictureTimer_;
 };
 
 }  // namespace sdk

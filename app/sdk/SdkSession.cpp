@@ -22,6 +22,12 @@ int CustomModeIndex(const ControllerDesc& controller) {
     return -1;
 }
 
+ControllerShape ShapeOf(const ControllerDesc& controller) {
+    ControllerShape shape;
+    for (const ZoneDesc& zone : controller.zones) shape.zoneLeds.push_back(zone.ledsCount);
+    return shape;
+}
+
 bool CSession::Receive(std::span<const uint8_t> bytes) {
     reader_.Feed(bytes);
     while (std::optional<Packet> packet = reader_.Next()) Handle(*packet);
@@ -45,6 +51,10 @@ void CSession::NotifyDeviceListUpdated() {
 std::optional<ControllerDesc> CSession::ControllerAt(uint32_t index) {
     if (index >= host_.ControllerCount()) return std::nullopt;
     return host_.Controller(index);
+}
+
+const ControllerShape* CSession::ShapeAt(uint32_t index) {
+    return index < host_.ControllerCount() ? host_.Shape(index) : nullptr;
 }
 
 void CSession::Handle(const Packet& packet) {
@@ -102,27 +112,26 @@ void CSession::Handle(const Packet& packet) {
 }
 
 void CSession::UpdateLeds(const Packet& packet) {
-    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<LedUpdate> update = ReadLedUpdate(packet.payload);
-    if (!controller || !update || update->colours.size() > controller->leds.size()) return Drop();
+    if (!shape || !update || update->colours.size() > shape->LedCount()) return Drop();
     host_.SetColours(*this, packet.deviceIndex, 0, update->colours);
 }
 
 void CSession::UpdateZoneLeds(const Packet& packet) {
-    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<ZoneLedUpdate> update = ReadZoneLedUpdate(packet.payload);
-    if (!controller || !update || update->zone >= controller->zones.size()) return Drop();
-    const ZoneDesc& zone = controller->zones[update->zone];
-    if (update->colours.size() > zone.ledsCount) return Drop();
+    if (!shape || !update || update->zone >= shape->zoneLeds.size()) return Drop();
+    if (update->colours.size() > shape->zoneLeds[update->zone]) return Drop();
     size_t first = 0;
-    for (uint32_t z = 0; z < update->zone; ++z) first += controller->zones[z].ledsCount;
+    for (uint32_t z = 0; z < update->zone; ++z) first += shape->zoneLeds[z];
     host_.SetColours(*this, packet.deviceIndex, first, update->colours);
 }
 
 void CSession::UpdateSingleLed(const Packet& packet) {
-    const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
+    const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<SingleLedUpdate> update = ReadSingleLedUpdate(packet.payload);
-    if (!controller || !update || update->led < 0 || static_cast<size_t>(update->led) >= controller->leds.size())
+    if (!shape || !update || update->led < 0 || static_cast<size_t>(update->led) >= shape->LedCount())
         return Drop();
     host_.SetColours(*this, packet.deviceIndex, static_cast<size_t>(update->led), {update->colour});
 }

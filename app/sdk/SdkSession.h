@@ -17,12 +17,36 @@ namespace sdk {
 
 class ISession;
 
+// What LED updates are checked against: the LED count of each zone, in zone order.
+struct ControllerShape {
+    std::vector<uint32_t> zoneLeds;
+    size_t LedCount() const {
+        size_t count = 0;
+        for (uint32_t leds : zoneLeds) count += leds;
+        return count;
+    }
+};
+ControllerShape ShapeOf(const ControllerDesc& controller);
+
 // The devices behind the server. Indexes are the controller indexes clients use.
 class IControllerHost {
 public:
     virtual ~IControllerHost() = default;
     virtual size_t ControllerCount() = 0;
     virtual std::optional<ControllerDesc> Controller(size_t index) = 0;
+    // The zones' LED counts without describing the whole controller (LED updates come many
+    // times a second); null for no such controller. Valid until the next call.
+    virtual const ControllerShape* Shape(size_t index) {
+        const std::optional<ControllerDesc> controller = Controller(index);
+        if (!controller) return nullptr;
+        lastShape_ = ShapeOf(*controller);
+        return &lastShape_;
+    }
+
+private:
+    ControllerShape lastShape_;
+
+public:
     // Colours from firstLed on (device-wide LED indexes, already checked against the LED count).
     virtual void SetColours(ISession& client, size_t index, size_t firstLed, const std::vector<Colour>& colours) = 0;
     // A mode index already checked against the mode count.
@@ -57,6 +81,7 @@ private:
     void Reply(uint32_t deviceIndex, uint32_t id, std::span<const uint8_t> payload);
     void ReplyEmptyList(uint32_t id);
     std::optional<ControllerDesc> ControllerAt(uint32_t index);
+    const ControllerShape* ShapeAt(uint32_t index);
     void UpdateLeds(const Packet& packet);
     void UpdateZoneLeds(const Packet& packet);
     void UpdateSingleLed(const Packet& packet);
