@@ -10,6 +10,7 @@
 #include "app/sdk/SdkProtocol.h"
 #include "device/registry/ModelRegistry.h"
 #include "engines/device/DeviceKeyButton.h"
+#include "engines/device/KeyCodeTables.h"
 #include "engines/device/TorvanelUSBDevice.h"
 #include "engines/lighting/LightRenderer.h"
 #include "panels/lighting/LightControlUI.h"
@@ -62,9 +63,10 @@ std::vector<PagedLed> KeyLeds(CTorvanelUSBDevice& engine) {
         if (!key || !SplitIndexedName(key->GetUserData(), prefix, light) || prefix != kLightPrefix || light < 0 ||
             light >= engine.LightCount())
             continue;
-        const std::string label = key->GetText();
-        leds.push_back({label.empty() ? "Key: " + key->GetName() : LedNameOfKeyLabel(label), static_cast<uint32_t>(light),
-                        key->GetPos()});
+        // Key i's factory code names it, whatever the interface language; a key without one by its control.
+        std::string name = static_cast<size_t>(i) < kFactoryKeyRows ? LedNameOfKey(kFactoryKeyTable[static_cast<size_t>(i)]) : "";
+        if (name.empty()) name = "Key: " + key->GetName();
+        leds.push_back({name, static_cast<uint32_t>(light), key->GetPos()});
     }
     std::stable_sort(leds.begin(), leds.end(), [](const PagedLed& a, const PagedLed& b) { return a.point < b.point; });
     leds.erase(std::unique(leds.begin(), leds.end(), [](const PagedLed& a, const PagedLed& b) { return a.point == b.point; }),
@@ -195,25 +197,44 @@ std::string ModeNameOfEffect(const std::string& scriptName) {
     return name;
 }
 
-std::string LedNameOfKeyLabel(const std::string& label) {
-    static const std::map<std::string, std::string> kNames = {
-        {"Esc", "Escape"}, {"Tab", "Tab"}, {"Caps", "Caps Lock"}, {"CapsLock", "Caps Lock"},
-        {"Shift", "Left Shift"}, {"LShift", "Left Shift"}, {"RShift", "Right Shift"},
-        {"Ctrl", "Left Control"}, {"LCtrl", "Left Control"}, {"RCtrl", "Right Control"},
-        {"Alt", "Left Alt"}, {"LAlt", "Left Alt"}, {"RAlt", "Right Alt"}, {"AltGr", "Right Alt"},
-        {"Win", "Left Windows"}, {"LWin", "Left Windows"}, {"RWin", "Right Windows"}, {"Fn", "Right Fn"},
-        {"Menu", "Menu"}, {"Space", "Space"}, {"Enter", "Enter"}, {"Backspace", "Backspace"},
-        {"Back", "Backspace"}, {"Del", "Delete"}, {"Ins", "Insert"}, {"Home", "Home"}, {"End", "End"},
-        {"PgUp", "Page Up"}, {"PgDn", "Page Down"}, {"PrtSc", "Print Screen"}, {"ScrLk", "Scroll Lock"},
-        {"Pause", "Pause/Break"}, {"NumLk", "Num Lock"}, {"↑", "Up Arrow"}, {"↓", "Down Arrow"},
-        {"←", "Left Arrow"}, {"→", "Right Arrow"}, {"`", "`"}, {"-", "-"}, {"=", "="}, {"[", "["},
-        {"]", "]"}, {"\\", "\\"}, {";", ";"}, {"'", "'"}, {",", ","}, {".", "."}, {"/", "/"},
+std::string LedNameOfKey(const KeyAssignment& code) {
+    // The key's factory code: a keyboard usage (type 0x20: modifier bits, usage), the Fn key (0xA0)
+    // or a consumer control (0x30). Names as name-based mappers expect them.
+    static const std::map<uint8_t, const char*> kUsages = {
+        {0x28, "Enter"}, {0x29, "Escape"}, {0x2A, "Backspace"}, {0x2B, "Tab"}, {0x2C, "Space"}, {0x2D, "-"},
+        {0x2E, "="}, {0x2F, "["}, {0x30, "]"}, {0x31, "\\"}, {0x32, "#"}, {0x33, ";"}, {0x34, "'"}, {0x35, "`"},
+        {0x36, ","}, {0x37, "."}, {0x38, "/"}, {0x39, "Caps Lock"}, {0x46, "Print Screen"}, {0x47, "Scroll Lock"},
+        {0x48, "Pause/Break"}, {0x49, "Insert"}, {0x4A, "Home"}, {0x4B, "Page Up"}, {0x4C, "Delete"}, {0x4D, "End"},
+        {0x4E, "Page Down"}, {0x4F, "Right Arrow"}, {0x50, "Left Arrow"}, {0x51, "Down Arrow"}, {0x52, "Up Arrow"},
+        {0x53, "Num Lock"}, {0x54, "Number Pad /"}, {0x55, "Number Pad *"}, {0x56, "Number Pad -"},
+        {0x57, "Number Pad +"}, {0x58, "Number Pad Enter"}, {0x62, "Number Pad 0"}, {0x63, "Number Pad ."},
+        {0x64, "\\ (ISO)"}, {0x65, "Menu"}, {0x85, "Number Pad ,"}, {0x87, "International 1"}, {0x88, "Katakana/Hiragana"},
+        {0x89, "Yen"}, {0x8A, "Henkan"}, {0x8B, "Muhenkan"}, {0x90, "Hangul"}, {0x91, "Hanja"},
     };
-    const auto found = kNames.find(label);
-    if (found != kNames.end()) return "Key: " + found->second;
-    std::string name = label;
-    if (name.size() == 1) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return "Key: " + name;
+    static const char* const kModifiers[] = {"Left Control", "Left Shift", "Left Alt", "Left Windows",
+                                             "Right Control", "Right Shift", "Right Alt", "Right Windows"};
+    static const std::map<uint16_t, const char*> kConsumer = {
+        {0x00E2, "Media Mute"}, {0x00E9, "Media Volume +"}, {0x00EA, "Media Volume -"}, {0x0192, "Calculator"},
+    };
+    constexpr uint8_t kKeyType = 0x20, kConsumerType = 0x30, kFnType = 0xA0;
+    const auto [type, first, second] = code;
+    if (type == kFnType) return "Key: Right Fn";
+    if (type == kConsumerType) {
+        const auto found = kConsumer.find(static_cast<uint16_t>(first | second << 8));
+        return found == kConsumer.end() ? std::string() : std::string("Key: ") + found->second;
+    }
+    if (type != kKeyType) return {};
+    if (second == 0) {
+        for (int bit = 0; bit < 8; ++bit)
+            if (first == (1 << bit)) return std::string("Key: ") + kModifiers[bit];
+        return {};
+    }
+    if (second >= 0x04 && second <= 0x1D) return std::string("Key: ") + static_cast<char>('A' + second - 0x04);
+    if (second >= 0x1E && second <= 0x27) return std::string("Key: ") + static_cast<char>(second == 0x27 ? '0' : '1' + second - 0x1E);
+    if (second >= 0x3A && second <= 0x45) return "Key: F" + std::to_string(second - 0x3A + 1);
+    if (second >= 0x59 && second <= 0x61) return "Key: Number Pad " + std::to_string(second - 0x59 + 1);
+    const auto found = kUsages.find(second);
+    return found == kUsages.end() ? std::string() : std::string("Key: ") + found->second;
 }
 
 ControllerDesc DescribeDevice(const DevicePageRecord& page, bool directActive) {

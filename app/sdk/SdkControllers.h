@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/sdk/SdkController.h"
+#include "store/ProfileRecords.h"
 
 struct DevicePageRecord;
 class CTorvanelUSBDevice;
@@ -18,8 +19,9 @@ inline constexpr int32_t kDirectModeValue = -1;
 bool OffersDirect(CTorvanelUSBDevice& engine);
 // directActive: a client drives the lights now, so Direct is the active mode.
 ControllerDesc DescribeDevice(const DevicePageRecord& page, bool directActive);
-// "Key: Escape" for the key whose page label is "Esc", and so on.
-std::string LedNameOfKeyLabel(const std::string& label);
+// The LED name of a key by its factory code ("Key: Escape", "Key: Left Shift", "Key: Number Pad 5");
+// "" for a code without a name.
+std::string LedNameOfKey(const KeyAssignment& code);
 // "wave_matrix" as "Wave Matrix".
 std::string ModeNameOfEffect(const std::string& scriptName);
 

@@ -185,8 +185,10 @@ TEST_F(SdkServerTest, ClientsOfEveryVersionListTheKeyboardAndParseItsBlock) {
             EXPECT_TRUE(led.first.starts_with("Key: ")) << led.first;
             leds.insert(led.first);
         }
-        EXPECT_TRUE(leds.count("Key: Escape"));
-        EXPECT_TRUE(leds.count("Key: A"));
+        EXPECT_EQ(leds.size(), c.leds.size()) << "every LED has a name of its own";
+        for (const char* name : {"Key: Escape", "Key: A", "Key: F1", "Key: Left Shift", "Key: Space", "Key: Enter",
+                                 "Key: 5", "Key: Number Pad 5", "Key: Right Arrow", "Key: Right Fn"})
+            EXPECT_TRUE(leds.count(name)) << name;
         // Profiles and plugins answer an empty list at the versions that ask for them.
         client.Send(Packet(0, 150));
         client.Send(Packet(0, 200));

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -183,6 +184,10 @@ TEST_F(SdkWindowTest, APageUnderAClientsControlSaysWhoAndTakeBackReturnsTheLight
     for (const int language : {kEnglish, kChinese}) {
         Language(language);
         EXPECT_EQ(label->GetText(), language == kEnglish ? "Controlled by Artemis" : "由 Artemis 控制");
+        // The LED names clients map keys by do not follow the interface language.
+        const ParsedController again = client.Controller(0, version);
+        EXPECT_NE(std::find_if(again.leds.begin(), again.leds.end(), [](const auto& led) { return led.first == "Key: Caps Lock"; }),
+                  again.leds.end());
         for (const int dpi : {96, 144}) {
             window_->ApplyInterfaceScale(dpi);
             Pump(150);
