@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "app/dbus/DeviceState.h"
 #include "app/devicelist/DeviceList.h"
 #include "app/sdk/SdkService.h"
 #include "engines/device/DeviceKeyButton.h"
@@ -335,6 +336,63 @@ TEST_F(SdkServerTest, AnEditInTheWindowEndsTheClientsHold) {
     ApplyLightingEdit(*Engine(kT3N9), *FindLightingPanel(*Engine(kT3N9)), edit, 1920, 1080);
     EXPECT_TRUE(PumpUntil([&] { return !Holds(kT3N9); }));
     EXPECT_EQ(StoredLight(kT3N9).Light, 1) << "the edit stays";
+}
+
+TEST_F(SdkServerTest, SharedLightingEndsTheClientsHold) {
+    PlugAndWait(kT3N9, "kb");
+    PlugAndWait(kT5K1, "kb2");
+    StartServer();
+    WireClient& client = Connect();
+    const uint32_t version = client.Hello(4, "OpenRGB");
+    ASSERT_EQ(client.Count(), 2u);
+    // The T3N9's controller: the one whose name says so.
+    uint32_t index = 0;
+    while (index < 2 && client.Controller(index, version).name != "T3N9") ++index;
+    ASSERT_LT(index, 2u);
+    client.Send(Packet(index, 1100));
+    ASSERT_TRUE(PumpUntil([&] { return Holds(kT3N9); }));
+    // The shown keyboard's static lighting shared with every device, as its panel's button does.
+    CTorvanelUSBDevice* active = window_->ActiveDevice();
+    ASSERT_NE(active, nullptr);
+    const std::vector<DevicePageRecord>& pages = window_->DeviceList()->Pages();
+    for (size_t i = 0; i < pages.size() && active != Engine(kT5K1); ++i)
+        if (pages[i].engine == Engine(kT5K1)) {
+            window_->DeviceList()->ShowSelectBind(int(i), true, true);
+            active = window_->ActiveDevice();
+        }
+    ASSERT_EQ(active, Engine(kT5K1));
+    LightingEdit staticLight;
+    staticLight.effect = FindEffect(*active, "static");
+    ApplyLightingEdit(*active, *FindLightingPanel(*active), staticLight, 1920, 1080);
+    ASSERT_TRUE(Holds(kT3N9));
+    window_->ShareActiveLighting();
+    EXPECT_TRUE(Engine(kT3N9)->CommandChannel().IsStreamPaused()) << "the held keyboard shares now";
+    EXPECT_TRUE(PumpUntil([&] { return !Holds(kT3N9); })) << "sharing ends the hold as it ends a manual edit";
+}
+
+TEST_F(SdkServerTest, WhileAnotherProgramHasTheLightsNothingIsStreamed) {
+    emu::EmulatedKeyboard& keyboard = PlugAndWait(kT3N9, "kb");
+    StartServer();
+    WireClient& client = Connect();
+    const uint32_t version = client.Hello(4, "Artemis");
+    const ParsedController c = client.Controller(0, version);
+    SelectDirect(client, version);
+    const auto first = Pattern(c.leds.size(), 5);
+    client.Send(Packet(0, 1050, LedBody(first)));
+    ASSERT_TRUE(AwaitFrame(keyboard, ExpectedFrame(kT3N9, c, first)));
+    // The caption's switch off: another lighting program has the lights now.
+    Click(window_->FindControl("control_light_status"));
+    ASSERT_TRUE(PumpUntil([&] { return Engine(kT3N9)->GetLightControl() == 0; }));
+    Pump(150);  // the hold sees the switch within its 100 ms check
+    const uint32_t frames = keyboard.Snapshot().frameCount;
+    const auto second = Pattern(c.leds.size(), 6);
+    client.Send(Packet(0, 1050, LedBody(second)));
+    client.Count();
+    Pump(50);
+    EXPECT_EQ(keyboard.Snapshot().frameCount, frames);
+    // Back on: the latest colours go out.
+    Click(window_->FindControl("control_light_status"));
+    EXPECT_TRUE(AwaitFrame(keyboard, ExpectedFrame(kT3N9, c, second)));
 }
 
 TEST_F(SdkServerTest, UnplugAndReplugSendTheListUpdateToClientsThatKnowIt) {
