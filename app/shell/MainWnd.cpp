@@ -33,7 +33,10 @@ HWND MainWindowHandle() { return g_mainWindow.load(); }
 
 CMainWnd::CMainWnd(CMessageBus* bus) : bus_(bus), music_(std::make_unique<CMusicLighting>(bus)) {}
 
-CMainWnd::~CMainWnd() { StopWorkers(); }
+CMainWnd::~CMainWnd() {
+    EndSdkServer();
+    StopWorkers();
+}
 
 void CMainWnd::InitWindow() {
     DebugOutput("InitWindow");
@@ -211,7 +214,7 @@ LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     StopWorkers();
     StopMusicLighting();
     // Clients go before the devices do; the lights they held go back to the profiles'.
-    StopSdkServer();
+    EndSdkServer();
     // The engines' own threads end with their pages; the list goes before the controls do.
     deviceList_.reset();
     if (busLink_) busLink_->Detach();

@@ -194,6 +194,8 @@ public:
 
 private:
     void InitSdkServer();
+    // The window goes: clients are closed and the settings window no longer reaches this one.
+    void EndSdkServer();
     void ShowSdkHold(CTorvanelUSBDevice& engine);
     void RelabelSdkHolds();
     bool OnSdkNotify(DuiLib::TNotifyUI& msg);

@@ -86,6 +86,12 @@ void CMainWnd::StopSdkServer() {
     if (sdk_) sdk_->service.reset();
 }
 
+void CMainWnd::EndSdkServer() {
+    if (!sdk_) return;
+    SetSdkServerLink({});
+    StopSdkServer();
+}
+
 void CMainWnd::InitSdkServer() {
     if (!sdk_) sdk_ = std::make_unique<SdkState>();
     SetSdkServerLink({
