@@ -76,7 +76,7 @@ void CServer::Read(Client& client) {
     if (client.dropped) return;
     const QByteArray bytes = client.socket->readAll();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (!client.session->Receive(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())))) {
+    if (!client.session->Receive(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size()))) && !client.dropped) {
         DebugOutput("SDK server: a client sent a packet over the size limit; closing it");
         Drop(client);
     }
@@ -98,6 +98,8 @@ void CServer::Send(Client& client, std::vector<uint8_t> bytes) {
 void CServer::Drop(Client& client) {
     if (client.dropped) return;
     client.dropped = true;
+    // The rest of a batch it sent is not run: a dropped client must not take a device's lights.
+    client.session->Close();
     client.socket->disconnect();
     client.socket->abort();
     if (clientGone) clientGone(*client.session);

@@ -29,9 +29,14 @@ ControllerShape ShapeOf(const ControllerDesc& controller) {
 }
 
 bool CSession::Receive(std::span<const uint8_t> bytes) {
+    if (closed_) return false;
     reader_.Feed(bytes);
-    while (std::optional<Packet> packet = reader_.Next()) Handle(*packet);
-    return !reader_.Failed();
+    while (!closed_) {
+        const std::optional<Packet> packet = reader_.Next();
+        if (!packet) break;
+        Handle(*packet);
+    }
+    return !reader_.Failed() && !closed_;
 }
 
 void CSession::Reply(uint32_t deviceIndex, uint32_t id, std::span<const uint8_t> payload) {
@@ -45,7 +50,7 @@ void CSession::ReplyEmptyList(uint32_t id) {
 }
 
 void CSession::NotifyDeviceListUpdated() {
-    if (version_ >= 1) Reply(0, kDeviceListUpdated, {});
+    if (version_ >= 1 && !closed_) Reply(0, kDeviceListUpdated, {});
 }
 
 std::optional<ControllerDesc> CSession::ControllerAt(uint32_t index) {
@@ -58,6 +63,7 @@ const ControllerShape* CSession::ShapeAt(uint32_t index) {
 }
 
 void CSession::Handle(const Packet& packet) {
+    if (closed_) return;
     switch (packet.id) {
     case kRequestControllerCount: {
         ByteWriter out;

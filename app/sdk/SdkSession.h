@@ -71,6 +71,8 @@ public:
     void Handle(const Packet& packet);
     // Tells a client that understands it that the controllers changed.
     void NotifyDeviceListUpdated();
+    // The connection is being closed: nothing more it sent is run, also not the rest of a batch.
+    void Close() { closed_ = true; }
 
     const std::string& ClientName() const override { return name_; }
     uint32_t Version() const override { return version_; }
@@ -95,6 +97,7 @@ private:
     std::string name_;
     uint32_t version_ = 0;
     uint64_t dropped_ = 0;
+    bool closed_ = false;
 };
 
 // The first mode named "Direct", else "Custom", else "Static", whose colours are per LED or the

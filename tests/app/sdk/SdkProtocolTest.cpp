@@ -397,6 +397,25 @@ TEST_F(SessionTest, MalformedOrOutOfRangeRequestsAreDroppedWithoutReply) {
     EXPECT_EQ(TakeReplies().size(), 1u) << "the connection still answers";
 }
 
+TEST_F(SessionTest, AClosedSessionRunsNothingMoreOfItsBatch) {
+    // The server closes a client in the middle of a batch (its send queue overflowed): the rest of
+    // the batch must not reach the devices, or a closed client could take a device's lights.
+    RecordingHost host;
+    sdk::CSession* self = nullptr;
+    int replies = 0;
+    sdk::CSession session(host, [&](std::vector<uint8_t>) {
+        if (++replies == 1) self->Close();
+    });
+    self = &session;
+    Bytes batch = Packet(0, 0);
+    const Bytes direct = Packet(0, 1100);
+    batch.insert(batch.end(), direct.begin(), direct.end());
+    EXPECT_FALSE(session.Receive(batch));
+    EXPECT_TRUE(host.modeCalls.empty());
+    session.NotifyDeviceListUpdated();
+    EXPECT_EQ(replies, 1);
+}
+
 TEST_F(SessionTest, ClientNamesAreCutAndCleaned) {
     Bytes name(200, 'n');
     name[3] = '\n';
