@@ -124,10 +124,11 @@ void CMainWnd::InitSdkServer() {
 
 void CMainWnd::ShowSdkHold(CTorvanelUSBDevice& engine) {
     CContainerUI* parent = BarParent(engine);
-    if (!parent || !sdk_ || !sdk_->service) return;
-    sdk::CDirectLighting& direct = sdk_->service->Host().Direct();
+    if (!parent || !sdk_) return;
     CControlUI* bar = FindBar(*parent);
-    if (!direct.Holds(engine)) {
+    // While the server goes, its holds end with no service left to ask.
+    sdk::CDirectLighting* direct = sdk_->service ? &sdk_->service->Host().Direct() : nullptr;
+    if (!direct || !direct->Holds(engine)) {
         if (bar) bar->SetVisible(false);
         return;
     }
@@ -141,7 +142,7 @@ void CMainWnd::ShowSdkHold(CTorvanelUSBDevice& engine) {
     if (!barContainer) return;
     if (CControlUI* label = barContainer->FindSubControl(kBarLabel)) {
         label->SetResourceText(false);
-        label->SetText(ControlledByText(direct.HolderName(engine)));
+        label->SetText(ControlledByText(direct->HolderName(engine)));
     }
     // The button knows its device by the page row.
     if (CControlUI* button = barContainer->FindSubControl(kTakeBackButton)) button->SetTag(static_cast<uintptr_t>(engine.PageRow()));

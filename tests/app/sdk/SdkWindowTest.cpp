@@ -209,6 +209,26 @@ TEST_F(SdkWindowTest, APageUnderAClientsControlSaysWhoAndTakeBackReturnsTheLight
     EXPECT_EQ(keyboard.Snapshot().frameCount, frames);
 }
 
+TEST_F(SdkWindowTest, TurningTheServerOffGivesTheLightsBack) {
+    emu::EmulatedKeyboard& keyboard = Plug(kT3N9, "kb");
+    ASSERT_TRUE(WaitConnected(kT3N9));
+    Engine(kT3N9)->WriteLightParams(0, 0, 1, 1920, 1080);
+    const std::vector<uint8_t> before = DeviceRecord(keyboard);
+    const uint16_t port = FreePort();
+    std::string error;
+    ASSERT_TRUE(window_->StartSdkServer(port, error)) << error;
+    WireClient& client = Connect(port);
+    client.Hello(4, "OpenRGB");
+    client.Send(Packet(0, 1100));
+    ASSERT_TRUE(PumpUntil([&] { return DeviceRecord(keyboard)[1] == 0xFE; }));
+    CControlUI* bar = PageControl(kT3N9, "sdk_control_bar");
+    ASSERT_TRUE(bar && bar->IsVisible());
+    window_->StopSdkServer();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(DeviceRecord(keyboard), before);
+    EXPECT_TRUE(client.AwaitClosed());
+}
+
 std::string RunManager(const std::vector<std::string>& arguments, int& status) {
     std::string command = std::string(ZORV_BIN_DIR) + "/zorv-wired-manager";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
