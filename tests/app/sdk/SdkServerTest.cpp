@@ -12,7 +12,10 @@
 #include "engines/device/DeviceKeyButton.h"
 #include "panels/lighting/LightingActions.h"
 #include "tests/app/sdk/SdkWireClient.h"
+#include "device/registry/ModelRegistry.h"
 #include "tests/e2e/journey/JourneyFixture.h"
+#include "tools/zorv-emulator/HeadsetEmulator.h"
+#include "tools/zorv-emulator/MousePadProduct.h"
 
 using namespace sdk_test;
 using journey::Pump;
@@ -451,6 +454,61 @@ TEST_F(SdkServerTest, TheSeventeenthClientIsTurnedAway) {
     extra.Send(Packet(0, 0));
     EXPECT_TRUE(extra.AwaitClosed());
     EXPECT_EQ(service_->Server().ClientCount(), 16u);
+}
+
+// The mouse pad, a product of the shipped device files, as the application loads them at start.
+class SdkPadTest : public SdkServerTest {
+protected:
+    void SetUp() override {
+        journey::JourneyTest::SetUp();
+        ResetModelRegistry();
+        LoadDeviceFiles(DeviceFileFolders());
+        Open();
+    }
+    void TearDown() override {
+        SdkServerTest::TearDown();
+        pad_.reset();
+        ResetModelRegistry();
+    }
+    void PlugPad() {
+        emu::AccessoryOptions options;
+        options.vendorId = emu::kMousePadVendorId;
+        options.productId = emu::kMousePadProductId;
+        options.name = "pad";
+        options.dir = dir_.string();
+        pad_ = std::make_unique<emu::EmulatedHeadset>(options);
+        std::string error;
+        ASSERT_TRUE(pad_->Start(error)) << error;
+    }
+    std::unique_ptr<emu::EmulatedHeadset> pad_;
+};
+
+// Listed with its light zones and its effects, without Direct; an effect chosen by a client runs.
+TEST_F(SdkPadTest, TheMousePadIsListedWithItsZonesAndTakesItsEffects) {
+    PlugPad();
+    StartServer();
+    WireClient& client = Connect();
+    const uint32_t version = client.Hello(4, "Home Assistant");
+    ASSERT_TRUE(PumpUntil([&] { return client.Count() == 1; }, 10000)) << "the pad's page did not connect";
+    const ParsedController c = client.Controller(0, version);
+    EXPECT_EQ(c.type, 7);
+    ASSERT_EQ(c.zones.size(), 1u);
+    EXPECT_EQ(c.zones[0].type, 1);
+    EXPECT_EQ(c.zones[0].ledsCount, 15u);
+    EXPECT_EQ(c.leds.size(), 15u);
+    EXPECT_EQ(c.leds[0].first, "LED 1");
+    ASSERT_FALSE(c.modes.empty());
+    for (const ParsedMode& m : c.modes) EXPECT_NE(m.name, "Direct") << "the pad takes no frames from clients";
+    // Another effect than the one it runs, through the panel's sequence.
+    const size_t other = c.activeMode == 0 && c.modes.size() > 1 ? 1 : 0;
+    client.Send(Packet(0, 1101, ModeBody(int32_t(other), c.modes[other], version)));
+    EXPECT_TRUE(PumpUntil([&] { return client.Controller(0, version).activeMode == int32_t(other); }));
+    // Without Direct, 1100 chooses Static, as the protocol's fallback says.
+    client.Send(Packet(0, 1100));
+    EXPECT_TRUE(PumpUntil([&] {
+        const ParsedController now = client.Controller(0, version);
+        return now.modes.at(size_t(now.activeMode)).name == "Static";
+    }));
 }
 
 TEST_F(SdkServerTest, ATakenPortIsReportedAndTheWindowRunsOn) {

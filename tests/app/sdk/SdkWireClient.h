@@ -75,11 +75,20 @@ public:
         while (replies.size() < count && Complete() > 0) replies.push_back(Take());
         return replies;
     }
+    // The next packet of that id; device list updates (100) that come first are counted, as a
+    // client takes them whenever they come.
     Reply AwaitOne(uint32_t id, int timeoutMs = 5000) {
-        const std::vector<Reply> replies = Await(1, timeoutMs);
-        if (replies.empty() || replies[0].id != id) throw std::runtime_error("no reply " + std::to_string(id));
-        return replies[0];
+        for (;;) {
+            const std::vector<Reply> replies = Await(1, timeoutMs);
+            if (!replies.empty() && replies[0].id == 100 && id != 100) {
+                ++listUpdates_;
+                continue;
+            }
+            if (replies.empty() || replies[0].id != id) throw std::runtime_error("no reply " + std::to_string(id));
+            return replies[0];
+        }
     }
+    int ListUpdates() const { return listUpdates_; }
     // Waits a little and says whether anything at all came.
     bool Quiet(int ms) {
         pumpUntil_([&] {
@@ -156,6 +165,7 @@ private:
     int fd_ = -1;
     Bytes buffer_;
     bool closed_ = false;
+    int listUpdates_ = 0;
 };
 
 }  // namespace sdk_test
