@@ -86,6 +86,18 @@ protected:
         return *clients_.back();
     }
     sdk::ServerSettings Stored() { return sdk::ReadServerSettings(SkinChoiceFilePath()); }
+    // The keyboard's lighting record as the window writes the profile's lighting (the emulator
+    // starts from its factory record).
+    std::vector<uint8_t> ProfileRecord(const emu::EmulatedKeyboard& keyboard) {
+        Engine(kT3N9)->WriteLightParams(0, 0, 1, 1920, 1080);
+        return DeviceRecord(keyboard);
+    }
+    WireClient& StartServerAndConnect() {
+        const uint16_t port = FreePort();
+        std::string error;
+        EXPECT_TRUE(window_->StartSdkServer(port, error)) << error;
+        return Connect(port);
+    }
 
     std::vector<std::unique_ptr<WireClient>> clients_;
 };
@@ -159,16 +171,10 @@ TEST_F(SdkWindowTest, ATakenOrInvalidPortIsSaidInTheWindowAndTheSwitchStaysOff) 
 TEST_F(SdkWindowTest, APageUnderAClientsControlSaysWhoAndTakeBackReturnsTheLights) {
     emu::EmulatedKeyboard& keyboard = Plug(kT3N9, "kb");
     ASSERT_TRUE(WaitConnected(kT3N9));
-    Engine(kT3N9)->WriteLightParams(0, 0, 1, 1920, 1080);
-    const std::vector<uint8_t> before = DeviceRecord(keyboard);
-    const uint16_t port = FreePort();
-    std::string error;
-    ASSERT_TRUE(window_->StartSdkServer(port, error)) << error;
-    WireClient& client = Connect(port);
+    const std::vector<uint8_t> before = ProfileRecord(keyboard);
+    WireClient& client = StartServerAndConnect();
     const uint32_t version = client.Hello(4, "Artemis");
     const ParsedController c = client.Controller(0, version);
-    Bytes body;
-    PutU32(body, 0);
     client.Send(Packet(0, 1100));  // SetCustomMode: Direct
     ASSERT_TRUE(PumpUntil([&] { return window_->Sdk().service->Host().Direct().Holds(*Engine(kT3N9)); }));
     Bytes leds;
@@ -212,12 +218,8 @@ TEST_F(SdkWindowTest, APageUnderAClientsControlSaysWhoAndTakeBackReturnsTheLight
 TEST_F(SdkWindowTest, TurningTheServerOffGivesTheLightsBack) {
     emu::EmulatedKeyboard& keyboard = Plug(kT3N9, "kb");
     ASSERT_TRUE(WaitConnected(kT3N9));
-    Engine(kT3N9)->WriteLightParams(0, 0, 1, 1920, 1080);
-    const std::vector<uint8_t> before = DeviceRecord(keyboard);
-    const uint16_t port = FreePort();
-    std::string error;
-    ASSERT_TRUE(window_->StartSdkServer(port, error)) << error;
-    WireClient& client = Connect(port);
+    const std::vector<uint8_t> before = ProfileRecord(keyboard);
+    WireClient& client = StartServerAndConnect();
     client.Hello(4, "OpenRGB");
     client.Send(Packet(0, 1100));
     ASSERT_TRUE(PumpUntil([&] { return DeviceRecord(keyboard)[1] == 0xFE; }));
