@@ -9,7 +9,12 @@
 namespace sdk {
 
 void CPacketReader::Feed(std::span<const uint8_t> bytes) {
-    if (failed_) return;
+    if (failed_) {
+        // Packets handed out before the failure are done with by now.
+        buffer_.clear();
+        start_ = 0;
+        return;
+    }
     Compact();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
@@ -21,6 +26,12 @@ void CPacketReader::Compact() {
 }
 
 std::optional<Packet> CPacketReader::Next() {
+    const std::optional<PacketView> view = NextView();
+    if (!view) return std::nullopt;
+    return Packet{view->deviceIndex, view->id, std::vector<uint8_t>(view->payload.begin(), view->payload.end())};
+}
+
+std::optional<PacketView> CPacketReader::NextView() {
     if (failed_) return std::nullopt;
     // Resynchronise on the magic; a partial magic at the end may still complete.
     while (Buffered() > 0) {
@@ -35,15 +46,12 @@ std::optional<Packet> CPacketReader::Next() {
     const uint32_t id = *header.U32();
     const uint32_t size = *header.U32();
     if (size > kMaxPayloadBytes) {
+        // The buffer goes at the next Feed: views handed out before this may still be in use.
         failed_ = true;
-        buffer_.clear();
-        start_ = 0;
         return std::nullopt;
     }
     if (Buffered() < kHeaderBytes + size) return std::nullopt;
-    Packet packet{deviceIndex, id, {}};
-    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + kHeaderBytes);
-    packet.payload.assign(begin, begin + size);
+    const PacketView packet{deviceIndex, id, std::span<const uint8_t>(buffer_.data() + start_ + kHeaderBytes, size)};
     start_ += kHeaderBytes + size;
     return packet;
 }

@@ -16,11 +16,20 @@ struct Packet {
     std::vector<uint8_t> payload;
 };
 
+// A whole packet still in the reader's buffer: valid until the next Feed.
+struct PacketView {
+    uint32_t deviceIndex = 0;
+    uint32_t id = 0;
+    std::span<const uint8_t> payload;
+};
+
 class CPacketReader {
 public:
     void Feed(std::span<const uint8_t> bytes);
     // The next whole packet, or nothing when more bytes are needed (or after an error).
     std::optional<Packet> Next();
+    // The same without copying the payload.
+    std::optional<PacketView> NextView();
     bool Failed() const { return failed_; }
     // Bytes thrown away while looking for a header's magic.
     uint64_t SkippedBytes() const { return skipped_; }

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "app/sdk/SdkProtocol.h"
@@ -10,10 +12,28 @@
 
 namespace sdk {
 
+namespace {
+
+// A client that streams LED updates is read once per interval, everything it sent since in one
+// go: only the newest colours of each batch are run (the session skips the rest by their
+// headers), and the device takes a frame at most every few milliseconds anyway. A client that
+// sends far faster than that has its bytes wait in the kernel's buffer meanwhile, which the next
+// turn empties, so they never age behind a queue.
+constexpr int kLedReadIntervalMs = 2;
+// The socket's own buffer stays small: the rest is read past it in large chunks.
+constexpr qint64 kSocketBufferBytes = 64 * 1024;
+constexpr size_t kReadChunkBytes = 256 * 1024;
+// More than one largest packet, so a turn always completes one.
+constexpr size_t kMaxReadPerTurnBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
 struct CServer::Client {
     QTcpSocket* socket = nullptr;
     std::unique_ptr<CSession> session;
     bool dropped = false;
+    QTimer paced;
+    std::unique_ptr<uint8_t[]> chunk = std::make_unique_for_overwrite<uint8_t[]>(kReadChunkBytes);
 };
 
 CServer::CServer(IControllerHost& host) : host_(host) {
@@ -58,9 +78,13 @@ void CServer::Accept(QTcpServer& server) {
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setReadBufferSize(kSocketBufferBytes);
         auto client = std::make_unique<Client>();
         Client* raw = client.get();
         raw->socket = socket;
+        raw->paced.setSingleShot(true);
+        raw->paced.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&raw->paced, &QTimer::timeout, [this, raw] { Read(*raw); });
         raw->session = std::make_unique<CSession>(host_, [this, raw](std::vector<uint8_t> bytes) { Send(*raw, std::move(bytes)); });
         QObject::connect(socket, &QTcpSocket::readyRead, [this, raw] { Read(*raw); });
         QObject::connect(socket, &QTcpSocket::disconnected, [this, raw] {
@@ -73,15 +97,32 @@ void CServer::Accept(QTcpServer& server) {
 }
 
 void CServer::Read(Client& client) {
-    if (client.dropped) return;
-    const QByteArray bytes = client.socket->readAll();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (!client.session->Receive(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size()))) && !client.dropped) {
+    // A client that streams LED updates waits for its next turn.
+    if (client.dropped || client.paced.isActive()) return;
+    const uint64_t ledUpdatesBefore = client.session->LedUpdates();
+    TakeIncoming(client);
+    if (!client.session->Receive({}) && !client.dropped) {
         DebugOutput("SDK server: a client sent a packet over the size limit; closing it");
         Drop(client);
     }
     // Removal waits for the next turn: the socket's own signal may still be on the stack.
     if (client.dropped) QTimer::singleShot(0, [this] { RemoveDropped(); });
+    else if (kLedReadIntervalMs > 0 && client.session->LedUpdates() != ledUpdatesBefore) client.paced.start(kLedReadIntervalMs);
+}
+
+// What the socket holds for us (its own buffer first, then the kernel's, read past the socket in
+// large chunks), up to kMaxReadPerTurnBytes, goes to the session, which runs it after. An end of
+// stream or an error is left for the socket to find on its next read.
+void CServer::TakeIncoming(Client& client) {
+    const QByteArray buffered = client.socket->readAll();
+    client.session->Feed(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffered.constData()), static_cast<size_t>(buffered.size())));
+    const int fd = static_cast<int>(client.socket->socketDescriptor());
+    for (size_t taken = 0; fd >= 0 && taken < kMaxReadPerTurnBytes;) {
+        const ssize_t got = ::recv(fd, client.chunk.get(), kReadChunkBytes, MSG_DONTWAIT);
+        if (got <= 0) break;
+        client.session->Feed(std::span<const uint8_t>(client.chunk.get(), static_cast<size_t>(got)));
+        taken += static_cast<size_t>(got);
+    }
 }
 
 void CServer::Send(Client& client, std::vector<uint8_t> bytes) {

@@ -38,6 +38,7 @@ private:
     struct Client;
     void Accept(QTcpServer& server);
     void Read(Client& client);
+    void TakeIncoming(Client& client);
     void Send(Client& client, std::vector<uint8_t> bytes);
     void Drop(Client& client);
     void RemoveDropped();

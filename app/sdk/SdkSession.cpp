@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t kMaxClientNameBytes = 64;
 
+bool IsLedUpdate(uint32_t id) { return id == kUpdateLeds || id == kUpdateZoneLeds || id == kUpdateSingleLed; }
+
 }  // namespace
 
 int CustomModeIndex(const ControllerDesc& controller) {
@@ -31,12 +33,49 @@ ControllerShape ShapeOf(const ControllerDesc& controller) {
 bool CSession::Receive(std::span<const uint8_t> bytes) {
     if (closed_) return false;
     reader_.Feed(bytes);
-    while (!closed_) {
-        const std::optional<Packet> packet = reader_.Next();
-        if (!packet) break;
-        Handle(*packet);
+    // Every whole packet the bytes complete, in place (nothing is fed until they have run).
+    batch_.clear();
+    while (const std::optional<PacketView> packet = reader_.NextView()) batch_.push_back(*packet);
+    const std::vector<bool> superseded = FindSuperseded(batch_);
+    for (size_t i = 0; i < batch_.size() && !closed_; ++i) {
+        if (IsLedUpdate(batch_[i].id)) ++ledUpdates_;
+        if (superseded[i]) ++superseded_;
+        else Handle(batch_[i]);
     }
+    batch_.clear();
     return !reader_.Failed() && !closed_;
+}
+
+// A client streaming frames faster than the device shows them leaves many in one batch: only the
+// colours the last of them leaves matter. An LED update is left unrun when a later full-device
+// 1050 of the same batch sets every LED it sets, with nothing but LED updates in between (so a mode
+// change or a take-over still sees the colours sent before it). Only headers and the colour count
+// are looked at; whatever is unrun would have been overwritten before any frame went out.
+std::vector<bool> CSession::FindSuperseded(const std::vector<PacketView>& batch) {
+    std::vector<bool> superseded(batch.size(), false);
+    std::vector<uint32_t> fullyCovered;
+    for (size_t i = batch.size(); i-- > 0;) {
+        const PacketView& packet = batch[i];
+        if (!IsLedUpdate(packet.id)) {
+            fullyCovered.clear();
+            continue;
+        }
+        if (std::find(fullyCovered.begin(), fullyCovered.end(), packet.deviceIndex) != fullyCovered.end())
+            superseded[i] = true;
+        else if (SetsEveryLed(packet))
+            fullyCovered.push_back(packet.deviceIndex);
+    }
+    return superseded;
+}
+
+// A well-formed 1050 with exactly as many colours as the device has LEDs.
+bool CSession::SetsEveryLed(const PacketView& packet) {
+    constexpr size_t kCountOffset = 4, kColoursOffset = 6, kColourBytes = 4;
+    if (packet.id != kUpdateLeds || packet.payload.size() < kColoursOffset) return false;
+    const size_t count = size_t{packet.payload[kCountOffset]} | size_t{packet.payload[kCountOffset + 1]} << 8;
+    if (count * kColourBytes > packet.payload.size() - kColoursOffset) return false;
+    const ControllerShape* shape = ShapeAt(packet.deviceIndex);
+    return shape && count == shape->LedCount();
 }
 
 void CSession::Reply(uint32_t deviceIndex, uint32_t id, std::span<const uint8_t> payload) {
@@ -62,7 +101,7 @@ const ControllerShape* CSession::ShapeAt(uint32_t index) {
     return index < host_.ControllerCount() ? host_.Shape(index) : nullptr;
 }
 
-void CSession::Handle(const Packet& packet) {
+void CSession::Handle(const PacketView& packet) {
     if (closed_) return;
     switch (packet.id) {
     case kRequestControllerCount: {
@@ -117,14 +156,14 @@ void CSession::Handle(const Packet& packet) {
     }
 }
 
-void CSession::UpdateLeds(const Packet& packet) {
+void CSession::UpdateLeds(const PacketView& packet) {
     const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<LedUpdate> update = ReadLedUpdate(packet.payload);
     if (!shape || !update || update->colours.size() > shape->LedCount()) return Drop();
     host_.SetColours(*this, packet.deviceIndex, 0, update->colours);
 }
 
-void CSession::UpdateZoneLeds(const Packet& packet) {
+void CSession::UpdateZoneLeds(const PacketView& packet) {
     const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<ZoneLedUpdate> update = ReadZoneLedUpdate(packet.payload);
     if (!shape || !update || update->zone >= shape->zoneLeds.size()) return Drop();
@@ -134,7 +173,7 @@ void CSession::UpdateZoneLeds(const Packet& packet) {
     host_.SetColours(*this, packet.deviceIndex, first, update->colours);
 }
 
-void CSession::UpdateSingleLed(const Packet& packet) {
+void CSession::UpdateSingleLed(const PacketView& packet) {
     const ControllerShape* shape = ShapeAt(packet.deviceIndex);
     const std::optional<SingleLedUpdate> update = ReadSingleLedUpdate(packet.payload);
     if (!shape || !update || update->led < 0 || static_cast<size_t>(update->led) >= shape->LedCount())
@@ -142,7 +181,7 @@ void CSession::UpdateSingleLed(const Packet& packet) {
     host_.SetColours(*this, packet.deviceIndex, static_cast<size_t>(update->led), {update->colour});
 }
 
-void CSession::SetCustomMode(const Packet& packet) {
+void CSession::SetCustomMode(const PacketView& packet) {
     const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
     const int mode = controller ? CustomModeIndex(*controller) : -1;
     if (mode < 0) return Drop();
@@ -150,7 +189,7 @@ void CSession::SetCustomMode(const Packet& packet) {
     host_.SelectMode(*this, packet.deviceIndex, update, false);
 }
 
-void CSession::UpdateMode(const Packet& packet, bool save) {
+void CSession::UpdateMode(const PacketView& packet, bool save) {
     const std::optional<ControllerDesc> controller = ControllerAt(packet.deviceIndex);
     const std::optional<ModeUpdate> update = ReadModeUpdate(packet.payload, version_);
     if (!controller || !update || update->modeIndex < 0 ||

@@ -67,8 +67,13 @@ public:
 
     // Handles every whole packet the bytes complete. False once the connection must be closed.
     bool Receive(std::span<const uint8_t> bytes);
+    // Takes bytes to be handled at the next Receive (with all that came before them).
+    void Feed(std::span<const uint8_t> bytes) {
+        if (!closed_) reader_.Feed(bytes);
+    }
     // Runs one packet (the reader's output).
-    void Handle(const Packet& packet);
+    void Handle(const Packet& packet) { Handle(PacketView{packet.deviceIndex, packet.id, packet.payload}); }
+    void Handle(const PacketView& packet);
     // Tells a client that understands it that the controllers changed.
     void NotifyDeviceListUpdated();
     // The connection is being closed: nothing more it sent is run, also not the rest of a batch.
@@ -78,17 +83,23 @@ public:
     uint32_t Version() const override { return version_; }
     // Packets dropped because they were malformed or named something that does not exist.
     uint64_t Dropped() const { return dropped_; }
+    // LED updates (1050, 1051, 1052) received, and those of them left unrun because a later one of
+    // the same batch sets every LED of the device anyway.
+    uint64_t LedUpdates() const { return ledUpdates_; }
+    uint64_t Superseded() const { return superseded_; }
 
 private:
     void Reply(uint32_t deviceIndex, uint32_t id, std::span<const uint8_t> payload);
     void ReplyEmptyList(uint32_t id);
     std::optional<ControllerDesc> ControllerAt(uint32_t index);
     const ControllerShape* ShapeAt(uint32_t index);
-    void UpdateLeds(const Packet& packet);
-    void UpdateZoneLeds(const Packet& packet);
-    void UpdateSingleLed(const Packet& packet);
-    void SetCustomMode(const Packet& packet);
-    void UpdateMode(const Packet& packet, bool save);
+    std::vector<bool> FindSuperseded(const std::vector<PacketView>& batch);
+    bool SetsEveryLed(const PacketView& packet);
+    void UpdateLeds(const PacketView& packet);
+    void UpdateZoneLeds(const PacketView& packet);
+    void UpdateSingleLed(const PacketView& packet);
+    void SetCustomMode(const PacketView& packet);
+    void UpdateMode(const PacketView& packet, bool save);
     void Drop() { ++dropped_; }
 
     IControllerHost& host_;
@@ -97,6 +108,9 @@ private:
     std::string name_;
     uint32_t version_ = 0;
     uint64_t dropped_ = 0;
+    uint64_t ledUpdates_ = 0;
+    uint64_t superseded_ = 0;
+    std::vector<PacketView> batch_;
     bool closed_ = false;
 };
 

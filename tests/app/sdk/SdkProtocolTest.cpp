@@ -240,6 +240,71 @@ TEST_F(SessionTest, LedUpdatesReachTheHostWhateverTheirDataSize) {
     EXPECT_TRUE(sent.empty()) << "LED updates get no reply";
 }
 
+// A client streaming frames faster than the device shows them leaves many LED updates in one
+// read: those a later full frame of the same device overwrites are not run, the rest run in order.
+TEST_F(SessionTest, LedUpdatesALaterFullFrameOverwritesAreNotRun) {
+    const auto full = [](uint32_t device, uint8_t red) { return Packet(device, 1050, LedPayload(0, {{red, 0, 0}, {red, 0, 0}, {red, 0, 0}})); };
+    const auto partial = [](uint32_t device, uint8_t red) { return Packet(device, 1050, LedPayload(0, {{red, 0, 0}, {red, 0, 0}})); };
+    const auto zone = [](uint32_t device, uint8_t red) {
+        Bytes b;
+        PutU32(b, 0);
+        PutU32(b, 0);
+        PutU16(b, 1);
+        PutColour(b, red, 0, 0);
+        return Packet(device, 1051, b);
+    };
+    const auto single = [](uint32_t device, int32_t led, uint8_t red) {
+        Bytes b;
+        PutU32(b, uint32_t(led));
+        PutColour(b, red, 0, 0);
+        return Packet(device, 1052, b);
+    };
+    // Says three colours, carries two: dropped, so it overwrites nothing.
+    Bytes shortPayload = LedPayload(0, {{9, 0, 0}, {9, 0, 0}});
+    shortPayload[4] = 3;
+    const Bytes malformed = Packet(0, 1050, shortPayload);
+    struct Run {
+        size_t index;
+        size_t first;
+        uint8_t red;
+        bool operator==(const Run&) const = default;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Bytes> batch;
+        std::vector<Run> run;
+        uint64_t superseded;
+    };
+    const std::vector<Case> cases = {
+        {"a flood of full frames: the last runs", {full(0, 1), full(0, 2), full(0, 3)}, {{0, 0, 3}}, 2},
+        {"zone, single and shorter updates before a full frame", {single(0, 2, 1), zone(0, 2), partial(0, 3), full(0, 4)}, {{0, 0, 4}}, 3},
+        {"updates after the last full frame still run", {full(0, 1), full(0, 2), single(0, 1, 3)}, {{0, 0, 2}, {0, 1, 3}}, 1},
+        {"a frame of fewer LEDs overwrites nothing", {full(0, 1), partial(0, 2)}, {{0, 0, 1}, {0, 0, 2}}, 0},
+        {"each device apart", {full(0, 1), full(1, 2), full(0, 3), full(1, 4)}, {{0, 0, 3}, {1, 0, 4}}, 2},
+        {"another request between keeps what came before it", {full(0, 1), Packet(0, 1100), full(0, 2)}, {{0, 0, 1}, {0, 0, 2}}, 0},
+        {"a malformed frame overwrites nothing", {full(0, 1), malformed}, {{0, 0, 1}}, 0},
+        {"a frame for no such device overwrites nothing", {full(0, 1), full(7, 2)}, {{0, 0, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost host;
+        sdk::CSession session(host, [](std::vector<uint8_t>) {});
+        Bytes bytes;
+        for (const Bytes& packet : c.batch) bytes.insert(bytes.end(), packet.begin(), packet.end());
+        // Cut in two: what is whole in the first part runs at once, the rest with the second.
+        session.Feed(std::span<const uint8_t>(bytes).first(3));
+        EXPECT_TRUE(session.Receive(std::span<const uint8_t>(bytes).subspan(3)));
+        std::vector<Run> run;
+        for (const SetColoursCall& call : host.colourCalls) run.push_back({call.index, call.first, call.colours.at(0).red});
+        EXPECT_EQ(run, c.run);
+        EXPECT_EQ(session.Superseded(), c.superseded);
+        EXPECT_EQ(session.LedUpdates(), uint64_t(std::count_if(c.batch.begin(), c.batch.end(), [](const Bytes& p) {
+                      const uint32_t id = Cursor(p, 8).U32();
+                      return id >= 1050 && id <= 1052;
+                  })));
+    }
+}
+
 Bytes ModePayload(int32_t index, const sdk::ModeDesc& mode, uint32_t version) {
     sdk::ByteWriter out;
     out.U32(0);
