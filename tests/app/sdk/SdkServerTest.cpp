@@ -259,6 +259,32 @@ TEST_F(SdkServerTest, DirectFramesReachTheKeyboardByteExactAndTheDisconnectResto
     EXPECT_EQ(storedAfter.SelectItem, storedBefore.SelectItem) << "Direct changed nothing in the profile";
 }
 
+// A client that sends frames as fast as it can: far more bytes than the socket's own buffer holds
+// come in one go, read past it in chunks that cut packets anywhere; the device ends on the last
+// frame, byte-exact, and a request sent after the flood is answered in order.
+TEST_F(SdkServerTest, AFloodOfFramesEndsOnTheLastOneAndLaterRequestsAreAnswered) {
+    emu::EmulatedKeyboard& keyboard = PlugAndWait(kT3N9, "kb");
+    StartServer();
+    WireClient& client = Connect();
+    const uint32_t version = client.Hello(4, "flood");
+    SelectDirect(client, version);
+    ASSERT_TRUE(PumpUntil([&] { return Holds(kT3N9); }));
+    const ParsedController c = client.Controller(0, version);
+    constexpr int kFrames = 2000;
+    Bytes flood;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const Bytes packet = Packet(0, 1050, LedBody(Pattern(c.leds.size(), uint8_t(frame))));
+        flood.insert(flood.end(), packet.begin(), packet.end());
+    }
+    const auto last = Pattern(c.leds.size(), 201);
+    const Bytes lastPacket = Packet(0, 1050, LedBody(last));
+    flood.insert(flood.end(), lastPacket.begin(), lastPacket.end());
+    ASSERT_TRUE(client.Send(flood));
+    EXPECT_EQ(client.Count(), 1u);
+    EXPECT_TRUE(AwaitFrame(keyboard, ExpectedFrame(kT3N9, c, last)));
+    EXPECT_TRUE(Holds(kT3N9));
+}
+
 TEST_F(SdkServerTest, LedUpdatesOfAClientThatDoesNotHoldTheLightsChangeNothing) {
     emu::EmulatedKeyboard& keyboard = PlugAndWait(kT3N9, "kb");
     StartServer();
