@@ -12,6 +12,7 @@
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/device/KeyCodeTables.h"
 #include "engines/device/TorvanelUSBDevice.h"
+#include "engines/headset/LitAccessoryDevice.h"
 #include "engines/lighting/LightRenderer.h"
 #include "panels/lighting/LightControlUI.h"
 #include "panels/lighting/LightingActions.h"
@@ -179,7 +180,8 @@ ModeDesc EffectMode(CTorvanelUSBDevice& engine, int effect, const std::array<uin
 }  // namespace
 
 bool OffersDirect(CTorvanelUSBDevice& engine) {
-    return engine.ConnectionKind() == kWiredKeyboardKind && !engine.ThroughReceiver();
+    if (engine.ThroughReceiver()) return false;
+    return engine.ConnectionKind() == kWiredKeyboardKind || dynamic_cast<CTorvanelLitAccessoryDevice*>(&engine) != nullptr;
 }
 
 std::string ModeNameOfEffect(const std::string& scriptName) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "engines/headset/LitAccessoryDevice.h"
 #include "engines/keyboard/TorvanelKeyboardDevice.h"
 #include "engines/lighting/KeyboardLightRenderer.h"
 #include "engines/lighting/LightFramePush.h"
@@ -20,6 +21,13 @@ constexpr int kPictureIntervalMs = 16;
 
 CTorvanelKeyboardDevice* KeyboardOf(CTorvanelUSBDevice& engine) {
     return static_cast<CTorvanelKeyboardDevice*>(engine.GetInterface(CTorvanelKeyboardDevice::kClassName));
+}
+
+// The headset and the mouse pad show frames their preview worker streams: it streams the
+// client's colours instead of its own while the hold lasts.
+CAccessoryLightRenderer* AccessoryRendererOf(CTorvanelUSBDevice& engine) {
+    auto* accessory = dynamic_cast<CTorvanelLitAccessoryDevice*>(&engine);
+    return accessory ? &accessory->AccessoryRenderer() : nullptr;
 }
 
 // The keyboard shows streamed frames only while its effect code says so: the record on the device
@@ -103,7 +111,8 @@ CDirectLighting::~CDirectLighting() { ReleaseAll(); }
 
 void CDirectLighting::Take(CTorvanelUSBDevice& engine, const ISession& client) {
     CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine);
-    if (!keyboard) return;
+    CAccessoryLightRenderer* accessory = AccessoryRendererOf(engine);
+    if (!keyboard && !accessory) return;
     auto found = holds_.find(&engine);
     if (found != holds_.end()) {
         found->second.client = &client;
@@ -112,16 +121,21 @@ void CDirectLighting::Take(CTorvanelUSBDevice& engine, const ISession& client) {
     }
     // Taking the lights is a manual edit: it ends shared lighting on this device.
     engine.CommandChannel().SetStreamPaused(false);
-    keyboard->KeyboardRenderer().SetSharedLighting(true);
+    if (keyboard) keyboard->KeyboardRenderer().SetSharedLighting(true);
     // Lights the client does not set stay dark rather than keep a picture of the last effect.
     for (size_t point = 0; point < engine.Renderer().LightCount(); ++point) engine.SetLightValue(static_cast<int>(point), 0);
-    LetKeyboardTakeFrames(*keyboard);
     Hold& hold = holds_[&engine];
     hold.client = &client;
     hold.lightState = engine.GetLightState();
-    hold.stream = std::make_unique<FrameStream>(*keyboard);
-    hold.stream->SetHeldBack(engine.GetLightControl() == 0);
-    hold.stream->Wake();
+    if (keyboard) {
+        LetKeyboardTakeFrames(*keyboard);
+        hold.stream = std::make_unique<FrameStream>(*keyboard);
+        hold.stream->SetHeldBack(engine.GetLightControl() == 0);
+        hold.stream->Wake();
+    } else {
+        // Its worker already streams only while the program has the lights.
+        accessory->SetExternalFrames(true);
+    }
     if (holdChanged) holdChanged(engine);
 }
 
@@ -129,6 +143,7 @@ void CDirectLighting::EndHold(CTorvanelUSBDevice& engine, bool restore) {
     // The worker ends before the lighting is written back, so no held frame follows it.
     if (!holds_.erase(&engine)) return;
     if (CTorvanelKeyboardDevice* keyboard = KeyboardOf(engine)) keyboard->KeyboardRenderer().SetSharedLighting(false);
+    if (CAccessoryLightRenderer* accessory = AccessoryRendererOf(engine)) accessory->SetExternalFrames(false);
     if (restore && engine.CommandChannel().IsConnected()) {
         const ScreenSize screen = screen_ ? screen_() : ScreenSize{};
         engine.ApplyLighting();
@@ -162,7 +177,8 @@ void CDirectLighting::SetColours(CTorvanelUSBDevice& engine, const ISession& cli
     if (found == holds_.end() || found->second.client != &client) return;
     for (const auto& [point, colour] : points)
         engine.SetLightValue(static_cast<int>(point), LightRecord::Of({colour.red, colour.green, colour.blue}, kFullFactor).Pack());
-    found->second.stream->Wake();
+    if (found->second.stream) found->second.stream->Wake();
+    else if (CAccessoryLightRenderer* accessory = AccessoryRendererOf(engine)) accessory->Wake();
     if (!pictureTimer_.isActive()) pictureTimer_.start();
 }
 
@@ -179,7 +195,8 @@ void CDirectLighting::Check() {
     }
     for (CTorvanelUSBDevice* engine : gone) EndHold(*engine, false);
     for (CTorvanelUSBDevice* engine : changed) EndHold(*engine, false);
-    for (const auto& [engine, hold] : holds_) hold.stream->SetHeldBack(engine->GetLightControl() == 0);
+    for (const auto& [engine, hold] : holds_)
+        if (hold.stream) hold.stream->SetHeldBack(engine->GetLightControl() == 0);
 }
 
 }  // namespace sdk

@@ -3,7 +3,9 @@
 // nothing of its own, and the colours the client sends are streamed to the device (latest colours
 // win, at most once per device frame interval) and shown on the page's picture. The frames go out
 // on a worker of the hold, through the command channel's frame stream as the lighting thread's do:
-// each frame waits for the device's answers, which must not hold up the window. The hold ends when
+// each frame waits for the device's answers, which must not hold up the window. The headset and the
+// mouse pad have a worker of their own (their preview), which streams the client's colours instead
+// of its effect's while the hold lasts. The hold ends when
 // the client lets go or disconnects, when the user takes the lights back, or when the device's
 // lighting is changed from any other side (the lighting panel, shared lighting, a game event, the
 // bus API), as a manual edit ends shared lighting.

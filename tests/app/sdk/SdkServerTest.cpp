@@ -10,6 +10,8 @@
 #include "app/devicelist/DeviceList.h"
 #include "app/sdk/SdkService.h"
 #include "engines/device/DeviceKeyButton.h"
+#include "engines/headset/LitAccessoryDevice.h"
+#include "engines/lighting/LightFramePush.h"
 #include "panels/lighting/LightingActions.h"
 #include "tests/app/sdk/SdkWireClient.h"
 #include "device/registry/ModelRegistry.h"
@@ -523,18 +525,58 @@ TEST_F(SdkPadTest, TheMousePadIsListedWithItsZonesAndTakesItsEffects) {
     EXPECT_EQ(c.zones[0].ledsCount, 15u);
     EXPECT_EQ(c.leds.size(), 15u);
     EXPECT_EQ(c.leds[0].first, "LED 1");
-    ASSERT_FALSE(c.modes.empty());
-    for (const ParsedMode& m : c.modes) EXPECT_NE(m.name, "Direct") << "the pad takes no frames from clients";
+    ASSERT_GE(c.modes.size(), 2u);
+    EXPECT_EQ(c.modes[0].name, "Direct") << "the pad streams a client's colours";
     // Another effect than the one it runs, through the panel's sequence.
-    const size_t other = c.activeMode == 0 && c.modes.size() > 1 ? 1 : 0;
+    const size_t other = c.activeMode == 1 && c.modes.size() > 2 ? 2 : 1;
     client.Send(Packet(0, 1101, ModeBody(int32_t(other), c.modes[other], version)));
     EXPECT_TRUE(PumpUntil([&] { return client.Controller(0, version).activeMode == int32_t(other); }));
-    // Without Direct, 1100 chooses Static, as the protocol's fallback says.
+}
+
+TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLighting) {
+    PlugPad();
+    StartServer();
+    WireClient& client = Connect();
+    const uint32_t version = client.Hello(4, "OpenRGB");
+    ASSERT_TRUE(PumpUntil([&] { return client.Count() == 1; }, 10000)) << "the pad's page did not connect";
+    const ParsedController c = client.Controller(0, version);
+    CTorvanelLitAccessoryDevice* pad = nullptr;
+    for (const DevicePageRecord& page : window_->DeviceList()->Pages())
+        if (auto* accessory = dynamic_cast<CTorvanelLitAccessoryDevice*>(page.engine)) pad = accessory;
+    ASSERT_NE(pad, nullptr);
+    // A still effect of the profile, so its frame can be told from the client's after the hold.
+    const auto still = std::find_if(c.modes.begin(), c.modes.end(), [](const ParsedMode& m) { return m.name == "Static"; });
+    ASSERT_NE(still, c.modes.end());
+    ParsedMode staticMode = *still;
+    staticMode.colours = {0x102030};
+    client.Send(Packet(0, 1102, ModeBody(int32_t(still - c.modes.begin()), staticMode, version)));
+    ASSERT_TRUE(PumpUntil([&] { return client.Controller(0, version).modes.at(size_t(client.Controller(0, version).activeMode)).name == "Static"; }));
+    const auto ownFrame = [&] {
+        const DeviceLightFrame frame = BuildPointFrame(pad->Renderer().Frame());
+        return std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.length));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == ownFrame(); }));
+    const std::vector<uint8_t> profileFrame = pad_->Snapshot().lastFrame;
+
     client.Send(Packet(0, 1100));
-    EXPECT_TRUE(PumpUntil([&] {
-        const ParsedController now = client.Controller(0, version);
-        return now.modes.at(size_t(now.activeMode)).name == "Static";
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return service_->Host().Direct().Holds(*pad); }));
+    EXPECT_EQ(client.Controller(0, version).activeMode, 0);
+    for (uint8_t seed : {5, 77}) {
+        const auto colours = Pattern(c.leds.size(), seed);
+        client.Send(Packet(0, 1050, LedBody(colours)));
+        std::vector<uint8_t> expected(profileFrame.size(), 0);
+        for (size_t i = 0; i < c.leds.size(); ++i) {
+            const size_t at = 3 * size_t(c.leds[i].second);
+            ASSERT_LE(at + 3, expected.size());
+            std::copy(colours[i].begin(), colours[i].end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == expected; }, 5000)) << "frame of seed " << int(seed) << ": " << ::testing::PrintToString(pad_->Snapshot().lastFrame) << " expected " << ::testing::PrintToString(expected) << " frames " << pad_->Snapshot().frameCount;
+    }
+
+    client.Close();
+    EXPECT_TRUE(PumpUntil([&] { return !service_->Host().Direct().Holds(*pad); }));
+    EXPECT_FALSE(pad->AccessoryRenderer().ExternalFrames());
+    EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == profileFrame; }, 5000)) << "the profile's lighting streams again";
 }
 
 TEST_F(SdkServerTest, ATakenPortIsReportedAndTheWindowRunsOn) {
