@@ -342,6 +342,17 @@ TEST_F(SessionTest, CustomModeChoosesDirect) {
     EXPECT_EQ(host.modeCalls[0].update.mode.name, "Direct");
 }
 
+// A device without Direct (the mouse) takes Static for 1100, as the protocol's fallback says.
+TEST_F(SessionTest, CustomModeFallsBackToStaticWithoutDirect) {
+    sdk::ModeDesc still = host.controllers[0].modes[1];
+    still.name = "Static";
+    host.controllers[0].modes = {host.controllers[0].modes[1], still};
+    Send(Packet(0, 1100));
+    ASSERT_EQ(host.modeCalls.size(), 1u);
+    EXPECT_EQ(host.modeCalls[0].update.modeIndex, 1);
+    EXPECT_EQ(host.modeCalls[0].update.mode.name, "Static");
+}
+
 // ---- hostile input ----
 
 TEST_F(SessionTest, GarbageBeforeAHeaderIsSkipped) {
