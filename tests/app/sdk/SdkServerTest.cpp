@@ -555,7 +555,17 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
         const DeviceLightFrame frame = BuildPointFrame(pad->Renderer().Frame());
         return std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.length));
     };
-    ASSERT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == ownFrame(); }));
+    // Static lights every zone alike (an animated effect's frame, before the change lands, does not).
+    const auto stillFrame = [](const std::vector<uint8_t>& frame) {
+        if (frame.size() < 3 || (frame[0] | frame[1] | frame[2]) == 0) return false;
+        for (size_t at = 3; at + 3 <= frame.size(); at += 3)
+            if (!std::equal(frame.begin(), frame.begin() + 3, frame.begin() + static_cast<std::ptrdiff_t>(at))) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> shown = pad_->Snapshot().lastFrame;
+        return stillFrame(shown) && shown == ownFrame();
+    }, 5000));
     const std::vector<uint8_t> profileFrame = pad_->Snapshot().lastFrame;
 
     client.Send(Packet(0, 1100));
@@ -576,7 +586,8 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
     client.Close();
     EXPECT_TRUE(PumpUntil([&] { return !service_->Host().Direct().Holds(*pad); }));
     EXPECT_FALSE(pad->AccessoryRenderer().ExternalFrames());
-    EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == profileFrame; }, 5000)) << "the profile's lighting streams again";
+    EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == profileFrame; }, 5000)) << "the profile's lighting streams again: " << ::testing::PrintToString(pad_->Snapshot().lastFrame) << " profile "
+        << ::testing::PrintToString(profileFrame) << " own " << ::testing::PrintToString(ownFrame()) << " frames " << pad_->Snapshot().frameCount;
 }
 
 TEST_F(SdkServerTest, ATakenPortIsReportedAndTheWindowRunsOn) {
