@@ -548,6 +548,8 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
     const auto still = std::find_if(c.modes.begin(), c.modes.end(), [](const ParsedMode& m) { return m.name == "Static"; });
     ASSERT_NE(still, c.modes.end());
     ParsedMode staticMode = *still;
+    // One colour of its own (with random colours, Static cycles through the spectrum).
+    staticMode.colourMode = 2;
     staticMode.colours = {0x102030};
     client.Send(Packet(0, 1102, ModeBody(int32_t(still - c.modes.begin()), staticMode, version)));
     ASSERT_TRUE(PumpUntil([&] { return client.Controller(0, version).modes.at(size_t(client.Controller(0, version).activeMode)).name == "Static"; }));
