@@ -544,31 +544,14 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
     for (const DevicePageRecord& page : window_->DeviceList()->Pages())
         if (auto* accessory = dynamic_cast<CTorvanelLitAccessoryDevice*>(page.engine)) pad = accessory;
     ASSERT_NE(pad, nullptr);
-    // A still effect of the profile, so its frame can be told from the client's after the hold.
-    const auto still = std::find_if(c.modes.begin(), c.modes.end(), [](const ParsedMode& m) { return m.name == "Static"; });
-    ASSERT_NE(still, c.modes.end());
-    ParsedMode staticMode = *still;
-    // One colour of its own (with random colours, Static cycles through the spectrum).
-    staticMode.colourMode = 2;
-    staticMode.colours = {0x102030};
-    client.Send(Packet(0, 1102, ModeBody(int32_t(still - c.modes.begin()), staticMode, version)));
-    ASSERT_TRUE(PumpUntil([&] { return client.Controller(0, version).modes.at(size_t(client.Controller(0, version).activeMode)).name == "Static"; }));
+    // The pad's own frame as it streams it (its effect's brightness applied).
     const auto ownFrame = [&] {
         const DeviceLightFrame frame = BuildPointFrame(pad->Renderer().Frame());
         return std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.length));
     };
-    // Static lights every zone alike (an animated effect's frame, before the change lands, does not).
-    const auto stillFrame = [](const std::vector<uint8_t>& frame) {
-        if (frame.size() < 3 || (frame[0] | frame[1] | frame[2]) == 0) return false;
-        for (size_t at = 3; at + 3 <= frame.size(); at += 3)
-            if (!std::equal(frame.begin(), frame.begin() + 3, frame.begin() + static_cast<std::ptrdiff_t>(at))) return false;
-        return true;
-    };
-    ASSERT_TRUE(PumpUntil([&] {
-        const std::vector<uint8_t> shown = pad_->Snapshot().lastFrame;
-        return stillFrame(shown) && shown == ownFrame();
-    }, 5000));
-    const std::vector<uint8_t> profileFrame = pad_->Snapshot().lastFrame;
+    const std::array<uint32_t, 4> profileState = pad->GetLightState();
+    ASSERT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == ownFrame(); }, 5000));
+    const size_t frameBytes = pad_->Snapshot().lastFrame.size();
 
     client.Send(Packet(0, 1100));
     ASSERT_TRUE(PumpUntil([&] { return service_->Host().Direct().Holds(*pad); }));
@@ -576,7 +559,7 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
     for (uint8_t seed : {5, 77}) {
         const auto colours = Pattern(c.leds.size(), seed);
         client.Send(Packet(0, 1050, LedBody(colours)));
-        std::vector<uint8_t> expected(profileFrame.size(), 0);
+        std::vector<uint8_t> expected(frameBytes, 0);
         for (size_t i = 0; i < c.leds.size(); ++i) {
             const size_t at = 3 * size_t(c.leds[i].second);
             ASSERT_LE(at + 3, expected.size());
@@ -585,11 +568,16 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
         EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == expected; }, 5000)) << "frame of seed " << int(seed) << ": " << ::testing::PrintToString(pad_->Snapshot().lastFrame) << " expected " << ::testing::PrintToString(expected) << " frames " << pad_->Snapshot().frameCount;
     }
 
+    const std::vector<uint8_t> clientFrame = pad_->Snapshot().lastFrame;
+
     client.Close();
     EXPECT_TRUE(PumpUntil([&] { return !service_->Host().Direct().Holds(*pad); }));
     EXPECT_FALSE(pad->AccessoryRenderer().ExternalFrames());
-    EXPECT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == profileFrame; }, 5000)) << "the profile's lighting streams again: " << ::testing::PrintToString(pad_->Snapshot().lastFrame) << " profile "
-        << ::testing::PrintToString(profileFrame) << " own " << ::testing::PrintToString(ownFrame()) << " frames " << pad_->Snapshot().frameCount;
+    EXPECT_EQ(pad->GetLightState(), profileState);
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> shown = pad_->Snapshot().lastFrame;
+        return shown != clientFrame && shown == ownFrame();
+    }, 5000)) << "the profile's effect streams again";
 }
 
 TEST_F(SdkServerTest, ATakenPortIsReportedAndTheWindowRunsOn) {
