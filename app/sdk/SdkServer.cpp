@@ -17,8 +17,8 @@ namespace {
 // A client that streams LED updates is read once per interval, everything it sent since in one
 // go: only the newest colours of each batch are run (the session skips the rest by their
 // headers), and the device takes a frame at most every few milliseconds anyway. A client that
-// sends far faster than that has its bytes wait in the kernel's buffer meanwhile, which the next
-// turn empties, so they never age behind a queue.
+// sends far faster than that has its bytes wait in the kernel's buffers meanwhile; each turn
+// empties ours, so its frames wait at most behind what its own send buffer holds.
 constexpr int kLedReadIntervalMs = 2;
 // The socket's own buffer stays small: the rest is read past it in large chunks.
 constexpr qint64 kSocketBufferBytes = 64 * 1024;
