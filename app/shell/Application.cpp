@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/dbus/WiredManagerApi.h"
 #include "app/dialogs/MsgWnd.h"
+#include "app/sdk/SdkProtocol.h"
 #include "app/routing/ControlBuilder.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWnd.h"
@@ -15,6 +17,7 @@
 #include "app/shell/TerminationSignals.h"
 #include "device/registry/ModelRegistry.h"
 #include "toolkit/UIlib.h"
+#include "update/setwnd/SdkServerLink.h"
 #include "platform/DebugOutput.h"
 #include "platform/Folders.h"
 #include "platform/NamedMutex.h"
@@ -32,10 +35,13 @@ std::string EnvOr(const char* name, const char* fallback) {
     return value && *value ? value : fallback;
 }
 constexpr const char kUsage[] =
-    "Usage: zorv-wired-manager [--hidden]\n"
+    "Usage: zorv-wired-manager [--hidden] [--sdk-server [PORT]]\n"
     "Configures Zorv wired keyboards, mice, mouse pads and headsets.\n"
     "\n"
     "  --hidden   start in the tray without showing the window\n"
+    "  --sdk-server [PORT]\n"
+    "             let other lighting programs (OpenRGB SDK clients) drive the devices for this\n"
+    "             run, on 127.0.0.1 and ::1, port PORT (1024 to 65535, default 6742)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -45,6 +51,7 @@ constexpr int kExitUsage = 2;
 
 struct StartOptions {
     bool hidden = false;
+    uint16_t sdkServerPort = 0;  // 0: as the user's settings say
     int exitNow = -1;  // 0 or above: answered without a window, exit with this code
 };
 
@@ -54,6 +61,17 @@ StartOptions ParseArguments(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (argument == "--hidden") {
             options.hidden = true;
+        } else if (argument == "--sdk-server") {
+            options.sdkServerPort = sdk::kDefaultPort;
+            if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
+                const std::optional<uint16_t> port = ParseServerPort(argv[++i]);
+                if (!port) {
+                    std::fprintf(stderr, "zorv-wired-manager: \"%s\" is not a port from 1024 to 65535\n", argv[i]);
+                    options.exitNow = kExitUsage;
+                    return options;
+                }
+                options.sdkServerPort = *port;
+            }
         } else if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             options.exitNow = 0;
@@ -128,6 +146,7 @@ int RunApplication(int argc, char** argv) {
     auto window = std::make_unique<CMainWnd>(&bus);
     window->SetScreenshotPath(EnvOr("ZORV_SCREENSHOT", ""));
     window->SetStartHidden(options.hidden);
+    if (options.sdkServerPort) window->SetSdkServerPortForThisRun(options.sdkServerPort);
     if (!window->Create(0, kAppInstanceName, kMainWindowStyle, 0, 0, 0, kCreateWidth, kCreateHeight)) {
         bus.Stop();
         fonts.UnloadAll();

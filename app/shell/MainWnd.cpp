@@ -10,6 +10,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/MainWndChildren.h"
+#include "app/shell/MainWndSdk.h"
 #include "input/DeviceHook.h"
 #include "platform/DebugOutput.h"
 #include "platform/bus/MessageBus.h"
@@ -34,7 +35,10 @@ HWND MainWindowHandle() { return g_mainWindow.load(); }
 
 CMainWnd::CMainWnd(CMessageBus* bus) : bus_(bus), music_(std::make_unique<CMusicLighting>(bus)) {}
 
-CMainWnd::~CMainWnd() { StopWorkers(); }
+CMainWnd::~CMainWnd() {
+    EndSdkServer();
+    StopWorkers();
+}
 
 void CMainWnd::InitWindow() {
     DebugOutput("InitWindow");
@@ -72,6 +76,7 @@ void CMainWnd::OnWindowInit() {
     // window stay hidden).
     if (QWidget* host = GetHostWidget())
         QTimer::singleShot(kDeferredStartupFallbackMs, host, [this] { RunDeferredStartup(); });
+    InitSdkServer();
     sleepWatch_.Start(GetHWND());
     SetWindowTimer(AppTimer::kInterfaceScale, 100);
     firstSizePending_ = true;
@@ -83,6 +88,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     const std::string sender = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType != DUI_MSGTYPE_TIMER) DebugOutput(msg.sType + " " + sender);
     if (msg.sType == DUI_MSGTYPE_WINDOWINIT) return OnWindowInit();
+    if (OnSdkNotify(msg)) return;
     if (msg.sType == DUI_MSGTYPE_WINDOWSIZE) {
         // The scale was applied by timer 1011 already; applying it again here would undo a
         // DPI chosen since.
@@ -179,7 +185,10 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     }
     case AppMsg::kDpiChanged: OnDpiChanged(static_cast<int>(wParam)); return 0;
     case AppMsg::kDisplayChanged: ApplyInterfaceScale(); return 0;
-    case AppMsg::kApplyLanguage: ApplyLanguageMessage(*this, wParam); return 0;
+    case AppMsg::kApplyLanguage:
+        ApplyLanguageMessage(*this, wParam);
+        RelabelSdkHolds();
+        return 0;
     case AppMsg::kDeviceArrival: OnDeviceArrival(static_cast<int>(wParam)); return 0;
     case AppMsg::kDeviceRemoval: OnDeviceRemoval(static_cast<int>(wParam)); return 0;
     case AppMsg::kShowSettingProgress:
@@ -217,6 +226,8 @@ LRESULT CMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     ShowWindow(false);
     StopWorkers();
     StopMusicLighting();
+    // Clients go before the devices do; the lights they held go back to the profiles'.
+    EndSdkServer();
     // The engines' own threads end with their pages; the list goes before the controls do.
     deviceList_.reset();
     if (busLink_) busLink_->Detach();

@@ -201,6 +201,25 @@ private:
         std::vector<std::unique_ptr<class CProgramProfileFollower>> followers;
         std::unique_ptr<class CActiveProgramWatch> watch;
     } desktop_;
+
+    // ---- lighting SDK server (MainWndSdk.cpp): other lighting programs drive the devices ----
+public:
+    // Given on the command line: the server runs on this port for this run, whatever is stored.
+    void SetSdkServerPortForThisRun(uint16_t port);
+    // Starts (or restarts) the server; false with a reason for a person when the port cannot be had.
+    bool StartSdkServer(uint16_t port, std::string& error);
+    void StopSdkServer();
+    struct SdkState;
+    SdkState& Sdk() { return *sdk_; }
+
+private:
+    void InitSdkServer();
+    // The window goes: clients are closed and the settings window no longer reaches this one.
+    void EndSdkServer();
+    void ShowSdkHold(CTorvanelUSBDevice& engine);
+    void RelabelSdkHolds();
+    bool OnSdkNotify(DuiLib::TNotifyUI& msg);
+    std::unique_ptr<SdkState> sdk_;
 };
 
 // The main window handle for worker threads (0 while there is none).

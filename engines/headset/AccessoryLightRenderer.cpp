@@ -152,6 +152,11 @@ void CAccessoryLightRenderer::RenderCurrentEffect() {
     MarkFrameChanged();
 }
 
+void CAccessoryLightRenderer::SetExternalFrames(bool on) {
+    externalFrames_.store(on);
+    Wake();
+}
+
 void CAccessoryLightRenderer::StartPreview(PreviewLink link) {
     thread_.Start(this, [this, link = std::move(link)](const WorkerArgs& args) {
         RunPreview(args, link);
@@ -173,6 +178,11 @@ void CAccessoryLightRenderer::RunPreview(const WorkerArgs& args, const PreviewLi
         if (!linkOpen || (!streams && !IsFrameConsumed(FrameConsumer::Picture) &&
                           !IsFrameConsumed(FrameConsumer::SharedLighting))) {
             if (!WorkerSleep(args, WakeEvent(), INFINITE)) return;
+            continue;
+        }
+        if (externalFrames_.load()) {
+            if (streams && link.stream) link.stream();
+            if (!WorkerPause(args, kExternalFrameMs) || !WorkerSleep(args, WakeEvent(), INFINITE)) return;
             continue;
         }
         RenderCurrentEffect();

@@ -56,6 +56,13 @@ public:
     uint32_t FrameSteps() const;
     static constexpr uint32_t kPassMs = 2;  // 1 ms wait on the stop event + 1 ms sleep
 
+    // While on, the preview thread renders nothing of its own: another program fills the frame
+    // buffer and calls Wake after each change, and the thread streams the latest frame (at most one
+    // per kExternalFrameMs). Off: the current effect renders again.
+    void SetExternalFrames(bool on);
+    bool ExternalFrames() const { return externalFrames_.load(); }
+    static constexpr uint32_t kExternalFrameMs = 5;
+
     void StartPreview(PreviewLink link);
     void StopPreview();
     bool PreviewRunning() const { return thread_.Running(); }
@@ -73,5 +80,6 @@ private:
     uint32_t userShownAt_ = 0;
     bool userStarted_ = false;
     std::atomic<uint32_t> framesRendered_{0};
+    std::atomic<bool> externalFrames_{false};
     WorkerThread thread_;
 };

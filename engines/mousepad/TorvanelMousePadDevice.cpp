@@ -1,5 +1,7 @@
 #include "engines/mousepad/TorvanelMousePadDevice.h"
 
+#include <algorithm>
+
 #include "toolkit/ControlFactory.h"
 #include "engines/device/DeviceKeyButton.h"
 #include "engines/lighting/LightFramePush.h"
@@ -7,6 +9,20 @@
 
 namespace {
 constexpr const char* kKeyPicture = "mousepad_device_key_light";
+
+// Another program's colours (external frames) go out as it sent them, unscaled.
+DeviceLightFrame ExternalFrame(const CLightFrameBuffer& frame) {
+    DeviceLightFrame out;
+    out.length = std::min(frame.Count() * 3, kDeviceFrameBytes);
+    for (size_t point = 0; 3 * point + 3 <= out.length; ++point) {
+        const LightRecord record = frame.Record(point);
+        out.bytes[3 * point] = record.red;
+        out.bytes[3 * point + 1] = record.green;
+        out.bytes[3 * point + 2] = record.blue;
+    }
+    return out;
+}
+
 }  // namespace
 
 CTorvanelMousePadDevice::CTorvanelMousePadDevice() : CTorvanelLitAccessoryDevice(WaveStyle::Pad, kKindMousePad) {
@@ -59,7 +75,8 @@ void CTorvanelMousePadDevice::OnOtherEvent(uint16_t) { DebugOutput(kAccessorySyn
 
 int CTorvanelMousePadDevice::StreamCurrentFrame() {
     // Runs on the preview thread right after it rendered the frame.
-    const DeviceLightFrame frame = BuildPointFrame(Renderer().Frame());
+    const DeviceLightFrame frame =
+        AccessoryRenderer().ExternalFrames() ? ExternalFrame(Renderer().Frame()) : BuildPointFrame(Renderer().Frame());
     return commandChannel_.StreamLightFrame(frame.bytes.data(), static_cast<uint32_t>(frame.length));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "store/ShippedLists.h"
 #include "update/http/HttpClient.h"
+#include "update/setwnd/SdkServerLink.h"
 #include "update/setwnd/UpdateInfoListItem.h"
 
 using namespace DuiLib;
@@ -105,6 +106,7 @@ bool CSetWnd::IsCloseRefused() const {
 
 void CSetWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == DUI_MSGTYPE_WINDOWINIT) return OnWindowInit();
+    if (OnSdkNotify(msg)) return;
     const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType == DUI_MSGTYPE_ITEMSELECT && name == "Language_combox_info") return OnLanguageChosen();
     if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == "check_name_select") return OnTickChanged();
@@ -143,6 +145,7 @@ void CSetWnd::Notify(TNotifyUI& msg) {
 
 void CSetWnd::OnWindowInit() {
     FillLanguageList();
+    InitSdkRow();
     m_lastCheckDate = ReadOrCreateLastCheckDate(m_updateTimeFile);
     StartUpdateCheck();
 }
@@ -422,3 +425,75 @@ void CSetWnd::OnFinalMessage(HWND hwnd) {
 }
 
 HWND SettingsWindow() { return g_settingsWindow; }
+
+namespace {
+
+// ---- the lighting SDK server's row: the switch, the port, and why the server could not start ----
+
+constexpr const char kSwitchName[] = "sdk_server_switch";
+constexpr const char kPortName[] = "sdk_server_port";
+constexpr const char kStatusName[] = "sdk_server_status";
+constexpr const char kRowName[] = "sdk_server_layout";
+constexpr const char kPortInvalidKey[] = "sdk_port_invalid";
+
+SdkServerLink& Link() {
+    static SdkServerLink link;
+    return link;
+}
+
+}  // namespace
+
+void SetSdkServerLink(SdkServerLink link) { Link() = std::move(link); }
+const SdkServerLink& GetSdkServerLink() { return Link(); }
+
+void CSetWnd::InitSdkRow() {
+    const SdkServerLink& link = Link();
+    CControlUI* row = FindControl(kRowName);
+    auto* sw = static_cast<CCheckBoxUI*>(FindControl(kSwitchName) ? FindControl(kSwitchName)->GetInterface("CheckBox") : nullptr);
+    auto* port = static_cast<CEditUI*>(FindControl(kPortName) ? FindControl(kPortName)->GetInterface("Edit") : nullptr);
+    if (!row || !sw || !port) return;
+    const bool linked = link.enabled && link.port && link.apply;
+    row->SetVisible(linked);
+    if (!linked) return;
+    sw->SetCheck(link.enabled(), false);
+    port->SetNumberOnly(true);
+    port->SetMaxChar(5);
+    port->SetText(std::to_string(link.port()));
+    ShowSdkStatus(link.lastError ? link.lastError() : std::string());
+}
+
+void CSetWnd::ShowSdkStatus(const std::string& textKey) {
+    if (CControlUI* status = FindControl(kStatusName)) {
+        status->SetText(textKey);
+        status->SetVisible(!textKey.empty());
+    }
+}
+
+bool CSetWnd::OnSdkNotify(TNotifyUI& msg) {
+    const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
+    const bool switched = msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == kSwitchName;
+    const bool portDone = (msg.sType == DUI_MSGTYPE_KILLFOCUS || msg.sType == DUI_MSGTYPE_RETURN) && name == kPortName;
+    if (!switched && !portDone) return false;
+    const SdkServerLink& link = Link();
+    auto* sw = static_cast<CCheckBoxUI*>(FindControl(kSwitchName)->GetInterface("CheckBox"));
+    CControlUI* portEdit = FindControl(kPortName);
+    if (!link.apply || !sw || !portEdit) return true;
+    const std::optional<uint16_t> typed = ParseServerPort(portEdit->GetText());
+    if (!typed) {
+        // Nothing changes: the switch shows whether the server runs.
+        sw->SetCheck(link.enabled(), false);
+        ShowSdkStatus(kPortInvalidKey);
+        return true;
+    }
+    const uint16_t port = *typed;
+    // A new port matters only while the server is on.
+    if (portDone && !sw->GetCheck() && port == link.port()) return true;
+    std::string errorKey;
+    if (!link.apply(sw->GetCheck(), port, errorKey)) {
+        sw->SetCheck(false, false);
+        ShowSdkStatus(errorKey);
+        return true;
+    }
+    ShowSdkStatus("");
+    return true;
+}

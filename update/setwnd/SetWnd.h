@@ -97,6 +97,10 @@ private:
     void ShowUpdatePage(int page);
     void OnLanguageChosen();
     void UpdateMaximiseButtons();
+    // The lighting SDK server's row; OnSdkNotify is true for its notifications.
+    void InitSdkRow();
+    bool OnSdkNotify(DuiLib::TNotifyUI& msg);
+    void ShowSdkStatus(const std::string& textKey);
     // kWidth x kHeight at the window's scale, without moving it.
     void ResizeToDesignSize();
 
