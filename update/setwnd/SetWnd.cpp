@@ -106,7 +106,7 @@ bool CSetWnd::IsCloseRefused() const {
 
 void CSetWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == DUI_MSGTYPE_WINDOWINIT) return OnWindowInit();
-    if (OnSdkNotify(msg)) return;
+    if (OnSdkNotify(msg) || OnAutostartNotify(msg)) return;
     const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType == DUI_MSGTYPE_ITEMSELECT && name == "Language_combox_info") return OnLanguageChosen();
     if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == "check_name_select") return OnTickChanged();
@@ -146,6 +146,7 @@ void CSetWnd::Notify(TNotifyUI& msg) {
 void CSetWnd::OnWindowInit() {
     FillLanguageList();
     InitSdkRow();
+    InitAutostartRow();
     m_lastCheckDate = ReadOrCreateLastCheckDate(m_updateTimeFile);
     StartUpdateCheck();
 }

@@ -32,7 +32,7 @@ inline constexpr int kUpToDate = 4;
 class CSetWnd : public DuiLib::WindowImplBase {
 public:
     static constexpr int kWidth = 630;
-    static constexpr int kHeight = 500;
+    static constexpr int kHeight = 540;
 
     CSetWnd();
     ~CSetWnd() override;
@@ -101,6 +101,11 @@ private:
     void InitSdkRow();
     bool OnSdkNotify(DuiLib::TNotifyUI& msg);
     void ShowSdkStatus(const std::string& textKey);
+    // "Start with the desktop" (SetWndAutostart.cpp); OnAutostartNotify is true for its switch.
+    void InitAutostartRow();
+    bool OnAutostartNotify(DuiLib::TNotifyUI& msg);
+    void ShowAutostartStatus(const std::string& text);
+    DuiLib::CCheckBoxUI* AutostartSwitch();
     // kWidth x kHeight at the window's scale, without moving it.
     void ResizeToDesignSize();
 

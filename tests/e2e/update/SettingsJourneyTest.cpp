@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "app/shell/AppMessages.h"
@@ -170,6 +172,55 @@ TEST_F(SettingsJourney, ChoosingEnglishInTheSettingsWindowRelabelsEverything) {
     keyboards_.clear();
     Start("zh_CN.UTF-8");
     EXPECT_EQ(Text("main_title"), "Zorv Wired Manager");
+}
+
+// "Start with the desktop" writes the autostart entry and takes it away; a folder that cannot be
+// written is said in the window and the switch stays off.
+TEST_F(SettingsJourney, StartWithTheDesktopWritesAndRemovesTheAutostartEntry) {
+    const std::filesystem::path entry = dir_ / "config" / "autostart" / "org.zorv.WiredManager.desktop";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const auto& [lang, name, status] : {std::tuple{"en_US.UTF-8", "en", "could not"}, std::tuple{"zh_CN.UTF-8", "zh", "无法"}}) {
+        std::filesystem::remove_all(dir_ / "config");
+        CMainWnd& w = Start(lang);
+        for (const int dpi : {96, 144}) {
+            w.ApplyInterfaceScale(dpi);
+            std::filesystem::remove_all(dir_ / "config" / "autostart");
+            bool done = false;
+            WhenOpen("SetWnd", [&](CPaintManagerUI* settings) {
+                auto* sw = static_cast<CCheckBoxUI*>(settings->FindControl("autostart_switch")->GetInterface("CheckBox"));
+                ASSERT_NE(sw, nullptr);
+                EXPECT_FALSE(sw->GetCheck()) << "off by default";
+                Click(sw);
+                EXPECT_TRUE(sw->GetCheck());
+                EXPECT_NE(read(entry).find("\nExec=zorv-wired-manager --hidden\n"), std::string::npos) << read(entry);
+                const std::string shot = std::string(ZORV_SCREENSHOT_DIR) + "/settings_autostart_" + name + "_" + std::to_string(dpi) + ".png";
+                settings->GetHostWidget()->grab().save(QString::fromStdString(shot));
+                Click(sw);
+                EXPECT_FALSE(sw->GetCheck());
+                EXPECT_FALSE(std::filesystem::exists(entry));
+
+                // A file where the folder should be: nothing can be written there.
+                std::ofstream(dir_ / "config" / "autostart") << "in the way";
+                Click(sw);
+                EXPECT_FALSE(sw->GetCheck());
+                CControlUI* why = settings->FindControl("autostart_status");
+                EXPECT_TRUE(why->IsVisible());
+                EXPECT_NE(why->GetText().find(status), std::string::npos) << why->GetText();
+                std::filesystem::remove(dir_ / "config" / "autostart");
+                settings->FindControl("closebtn")->Activate();
+                done = true;
+            });
+            w.FindControl("setbtn")->Activate();
+            ASSERT_TRUE(PumpUntil([&] { return done && !SettingsWindow(); }, 10000)) << lang << " " << dpi;
+        }
+        w.ApplyInterfaceScale(96);
+        w.Close(IDOK);
+        Pump(50);
+        window_.reset();
+    }
 }
 
 TEST_F(SettingsJourney, TheTrayItemOpensTheWindowAndUpToDateClearsTheBadge) {
