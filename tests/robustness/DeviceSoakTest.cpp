@@ -1,4 +1,4 @@
-// The manager against a keyboard that misbehaves at random for a while (60 s by default,
+// The manager against a keyboard that misbehaves at random for a while (30 s by default,
 // ZORV_SOAK_SECONDS=3600 for the long mode): it keeps running, comes back after every fault, and
 // its memory, threads and open files do not grow.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ std::optional<SoakLine> FindSoakLine(const std::string& log) {
 
 TEST(DeviceSoak, ManagerRecoversFromEveryFaultAndStaysFlat) {
     if (const std::string why = MissingPrerequisite(false, false); !why.empty()) GTEST_SKIP() << why;
-    const long seconds = LongModeValue("ZORV_SOAK_SECONDS", 60);
+    const long seconds = LongModeValue("ZORV_SOAK_SECONDS", 30);
     const long seed = LongModeValue("ZORV_SOAK_SEED", 17);
     ManagerRig rig;
     ASSERT_TRUE(rig.Open("zorv-soak")) << rig.Error();

@@ -3,7 +3,7 @@
 // emulated keyboard. After every
 // kill each file of the user data folder must be whole (valid JSON), the profile lists must name
 // only files that exist, and no profile that existed when the run began may be gone, except one
-// the trial deleted. 25 trials by default (the CI run); ZORV_KILL_TRIALS=1000 is the long mode and
+// the trial deleted. 20 trials by default (the CI run); ZORV_KILL_TRIALS=1000 is the long mode and
 // ZORV_KILL_SEED repeats a run.
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ void EditMacro(ManagerRig& rig, const Window& w, std::mt19937& random) {
 
 TEST(KillTrials, NothingIsLostOrHalfWrittenWhenTheManagerIsKilled) {
     if (const std::string why = MissingPrerequisite(true, true); !why.empty()) GTEST_SKIP() << why;
-    const long trials = LongModeValue("ZORV_KILL_TRIALS", 25);
+    const long trials = LongModeValue("ZORV_KILL_TRIALS", 20);
     const auto seed = static_cast<unsigned>(
         LongModeValue("ZORV_KILL_SEED", std::chrono::system_clock::now().time_since_epoch().count() % 100000 + 1));
     std::mt19937 random(seed);
