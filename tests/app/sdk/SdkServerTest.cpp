@@ -549,8 +549,11 @@ TEST_F(SdkPadTest, DirectFramesReachThePadByteExactAndTheDisconnectRestoresItsLi
         const DeviceLightFrame frame = BuildPointFrame(pad->Renderer().Frame());
         return std::vector<uint8_t>(frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.length));
     };
+    // The page has read the pad and loaded its profile: its effect streams.
+    ASSERT_TRUE(PumpUntil([&] {
+        return pad->GetLightState() != std::array<uint32_t, 4>{} && pad_->Snapshot().lastFrame == ownFrame();
+    }, 5000));
     const std::array<uint32_t, 4> profileState = pad->GetLightState();
-    ASSERT_TRUE(PumpUntil([&] { return pad_->Snapshot().lastFrame == ownFrame(); }, 5000));
     const size_t frameBytes = pad_->Snapshot().lastFrame.size();
 
     client.Send(Packet(0, 1100));

@@ -203,6 +203,7 @@ TEST_F(SettingsJourney, StartWithTheDesktopWritesAndRemovesTheAutostartEntry) {
                 EXPECT_FALSE(std::filesystem::exists(entry));
 
                 // A file where the folder should be: nothing can be written there.
+                std::filesystem::remove_all(dir_ / "config" / "autostart");
                 std::ofstream(dir_ / "config" / "autostart") << "in the way";
                 Click(sw);
                 EXPECT_FALSE(sw->GetCheck());
