@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchProcess.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 
 extern char** environ;
@@ -33,34 +34,13 @@ constexpr int kRuns = 100;
 constexpr double kTargetMs = 20.0;
 constexpr size_t kRecordStride = 25;
 constexpr size_t kRecordRed = 6;
-
-pid_t Start(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+// The latency is measured to the poll that sees the colour: poll finely.
+constexpr int kPollUs = 100;
 
 int Finish(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return condition();
 }
 
 uint32_t RecordColour(const emu::EmulatedKeyboard& keyboard) {
@@ -85,8 +65,8 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path socket = dir / "bus";
-    const pid_t bus = Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()});
-    if (bus < 0 || !WaitFor([&] { return fs::exists(socket); }, 5000)) {
+    const pid_t bus = bench::StartProgram({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()});
+    if (bus < 0 || !bench::WaitFor([&] { return fs::exists(socket); }, 5000, kPollUs)) {
         std::fprintf(stderr, "no dbus-daemon\n");
         return 2;
     }
@@ -104,13 +84,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "emulator: %s\n", error.c_str());
         status = 2;
     } else {
-        manager = Start({bin + "/zorv-wired-manager", "--hidden"}, (dir / "manager.log").string());
+        manager = bench::StartProgram({bin + "/zorv-wired-manager", "--hidden"}, (dir / "manager.log").string());
         const std::string zorvctl = bin + "/zorvctl";
         // Ready once the manager has read the keyboard and a first colour went through.
-        const bool ready = WaitFor([&] {
-            if (Finish(Start({zorvctl, "lighting", "0", "--colour", "010203"})) != 0) return false;
-            return WaitFor([&] { return RecordColour(keyboard) == 0x010203; }, 500);
-        }, 30000);
+        const bool ready = bench::WaitFor([&] {
+            if (Finish(bench::StartProgram({zorvctl, "lighting", "0", "--colour", "010203"})) != 0) return false;
+            return bench::WaitFor([&] { return RecordColour(keyboard) == 0x010203; }, 500, kPollUs);
+        }, 30000, kPollUs);
         if (!ready) {
             std::fprintf(stderr, "the manager did not take a colour; its log is in %s\n", (dir / "manager.log").c_str());
             status = 2;
@@ -121,8 +101,8 @@ int main(int argc, char** argv) {
             char text[8];
             std::snprintf(text, sizeof text, "%06X", colour);
             const auto start = Clock::now();
-            const pid_t ctl = Start({zorvctl, "lighting", "0", "--colour", text});
-            const bool arrived = WaitFor([&] { return RecordColour(keyboard) == colour; }, 5000);
+            const pid_t ctl = bench::StartProgram({zorvctl, "lighting", "0", "--colour", text});
+            const bool arrived = bench::WaitFor([&] { return RecordColour(keyboard) == colour; }, 5000, kPollUs);
             const auto end = Clock::now();
             if (Finish(ctl) != 0 || !arrived) {
                 std::fprintf(stderr, "run %d: the colour did not arrive\n", run);

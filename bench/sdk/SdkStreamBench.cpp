@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchProcess.h"
 #include "tests/app/sdk/SdkTestClient.h"
 #include "tools/zorv-emulator/EmulatedKeyboard.h"
 
@@ -46,29 +47,6 @@ constexpr int kStreamSeconds = 10;
 constexpr double kTargetFramesPerSecond = 200.0;
 constexpr double kTargetMedianMs = 10.0;
 constexpr double kTargetCpuPercent = 3.0;
-
-pid_t Start(const std::vector<std::string>& argv, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
 
 // User and system time of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -159,14 +137,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "emulator: %s\n", error.c_str());
         return 2;
     }
-    const pid_t manager = Start({bin + "/zorv-wired-manager", "--hidden", "--sdk-server", std::to_string(kPort)},
+    const pid_t manager = bench::StartProgram({bin + "/zorv-wired-manager", "--hidden", "--sdk-server", std::to_string(kPort)},
                                 (dir / "manager.log").string());
     int status = 0;
     try {
         Connection client;
         // Ready once the server listens and lists the keyboard.
         uint32_t count = 0;
-        WaitFor([&] {
+        bench::WaitFor([&] {
             Connection probe;
             if (!probe.Open(kPort)) return false;
             probe.Send(Packet(0, 0));

@@ -13,11 +13,11 @@
 #include "engines/headset/LitAccessoryDevice.h"
 #include "engines/lighting/LightFramePush.h"
 #include "panels/lighting/LightingActions.h"
+#include "tests/support/EmulatedPad.h"
 #include "tests/app/sdk/SdkWireClient.h"
 #include "device/registry/ModelRegistry.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 #include "tools/zorv-emulator/HeadsetEmulator.h"
-#include "tools/zorv-emulator/MousePadProduct.h"
 
 using namespace sdk_test;
 using journey::Pump;
@@ -499,14 +499,9 @@ protected:
         ResetModelRegistry();
     }
     void PlugPad() {
-        emu::AccessoryOptions options;
-        options.vendorId = emu::kMousePadVendorId;
-        options.productId = emu::kMousePadProductId;
-        options.name = "pad";
-        options.dir = dir_.string();
-        pad_ = std::make_unique<emu::EmulatedHeadset>(options);
         std::string error;
-        ASSERT_TRUE(pad_->Start(error)) << error;
+        pad_ = testsupport::StartEmulatedPad(dir_, error);
+        ASSERT_NE(pad_, nullptr) << error;
     }
     std::unique_ptr<emu::EmulatedHeadset> pad_;
 };

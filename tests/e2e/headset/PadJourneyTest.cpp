@@ -7,6 +7,7 @@
 #include "app/devicelist/DeviceList.h"
 #include "device/registry/ModelRegistry.h"
 #include "engines/mousepad/TorvanelMousePadDevice.h"
+#include "tests/support/EmulatedPad.h"
 #include "tests/e2e/headset/PanelBounds.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 #include "toolkit/PaintManager.h"
@@ -35,14 +36,9 @@ protected:
     }
 
     emu::EmulatedHeadset& PlugPad() {
-        emu::AccessoryOptions options;
-        options.vendorId = emu::kMousePadVendorId;
-        options.productId = emu::kMousePadProductId;
-        options.name = "pad";
-        options.dir = dir_.string();
-        pad_ = std::make_unique<emu::EmulatedHeadset>(options);
         std::string error;
-        EXPECT_TRUE(pad_->Start(error)) << error;
+        pad_ = testsupport::StartEmulatedPad(dir_, error);
+        EXPECT_NE(pad_, nullptr) << error;
         return *pad_;
     }
 

@@ -12,11 +12,11 @@
 #include "app/devicelist/DeviceOption.h"
 #include "device/registry/ModelRegistry.h"
 #include "engines/mouse/TorvanelMouseDevice.h"
+#include "tests/support/EmulatedPad.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 #include "toolkit/UIlib.h"
 #include "tools/zorv-emulator/EmulatedMouse.h"
 #include "tools/zorv-emulator/HeadsetEmulator.h"
-#include "tools/zorv-emulator/MousePadProduct.h"
 
 using namespace DuiLib;
 using namespace journey;
@@ -64,14 +64,9 @@ protected:
         return *mice_.back();
     }
     void PlugPad() {
-        emu::AccessoryOptions options;
-        options.vendorId = emu::kMousePadVendorId;
-        options.productId = emu::kMousePadProductId;
-        options.name = "pad";
-        options.dir = dir_.string();
-        pad_ = std::make_unique<emu::EmulatedHeadset>(options);
         std::string error;
-        EXPECT_TRUE(pad_->Start(error)) << error;
+        pad_ = testsupport::StartEmulatedPad(dir_, error);
+        EXPECT_NE(pad_, nullptr) << error;
     }
 
     const DevicePageRecord* Page(uint16_t productId) const {

@@ -259,10 +259,14 @@ TEST_F(SettingsJourney, TheTrayItemOpensTheWindowAndUpToDateClearsTheBadge) {
     opened = false;
     WhenOpen("SetWnd", [&](CPaintManagerUI* settings) {
         opened = true;
-        const RECT main = w.GetWindowRect();
-        const RECT placed = FromHandle(SettingsWindow())->GetWindowRect();
-        EXPECT_EQ(placed.right, main.right - 30 * w.Dpi() / 96);
-        EXPECT_EQ(placed.top, main.top + 60 * w.Dpi() / 96);
+        // The display may report the windows' places a moment after they are shown.
+        RECT main{}, placed{};
+        EXPECT_TRUE(PumpUntil([&] {
+            main = w.GetWindowRect();
+            placed = FromHandle(SettingsWindow())->GetWindowRect();
+            return placed.right == main.right - 30 * w.Dpi() / 96 && placed.top == main.top + 60 * w.Dpi() / 96;
+        }, 3000)) << "main " << main.left << "," << main.top << "-" << main.right << " settings " << placed.left << ","
+                  << placed.top << "-" << placed.right;
         EXPECT_TRUE(PumpUntil([&] { return static_cast<CSetWnd*>(FromHandle(SettingsWindow()))->IsCheckFinished(); }));
         settings->FindControl("closebtn")->Activate();
     });
