@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
   xvfb xauth xdotool dbus dbus-x11 imagemagick openssl
-  fonts-noto-core fonts-noto-cjk
+  fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   dpkg-dev
   lintian
   desktop-file-utils
