@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
   xvfb xauth xdotool dbus dbus-x11 imagemagick openssl
-  fonts-noto-core fonts-noto-cjk fonts-dejavu-core
+  fonts-noto-core fonts-noto-cjk
   dpkg-dev
   lintian
   desktop-file-utils

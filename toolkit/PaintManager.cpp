@@ -379,10 +379,6 @@ void CPaintManagerUI::DeliverTimer(CControlUI* control, UINT id) {
 
 QFont CPaintManagerUI::GetFont(int id) const { return FontAt(id, m_dpi); }
 
-namespace {
-constexpr const char* kSymbolFace = "DejaVu Sans";
-}  // namespace
-
 QFont CPaintManagerUI::FontAt(int id, const CDPI& dpi) {
     const std::pair<int, int> key{id, dpi.GetDPI()};
     auto cached = Shared().fontCache.find(key);
@@ -392,9 +388,7 @@ QFont CPaintManagerUI::FontAt(int id, const CDPI& dpi) {
     QFont font;
     QStringList families;
     if (!info.face.empty()) families << detail::ToQ(info.face);
-    // Arrows and the minus sign, which the Latin face lacks, come from a small symbol face before
-    // the CJK one: otherwise a key cap's arrow loads the whole CJK face in every language.
-    families << Theme::kLatinFace << kSymbolFace << Theme::kChineseFace;
+    families << Theme::kLatinFace << Theme::kChineseFace;
     font.setFamilies(families);
     font.setPixelSize(dpi.Scale(std::max(info.size, Theme::kMinimumFontSize)));
     font.setBold(info.bold);
