@@ -58,20 +58,26 @@ bool CLanguageSwitcher::ApplyLanguage(int index) {
     // does not have is refused so that no half-applied language is remembered.
     if (index < 0 || (!list.empty() && static_cast<size_t>(index) >= list.size())) return false;
 
-    if (const auto face = InterfaceFaceFor(index, m_languageIndex)) {
+    const auto face = InterfaceFaceFor(index, m_languageIndex);
+    m_languageIndex = index;
+    if (!list.empty()) {
+        const LanguageEntry& entry = list[static_cast<size_t>(index)];
+        auto* resources = DuiLib::CResourceManager::GetInstance();
+        resources->SetLanguage(entry.Language_name);
+        if (!IsPlainFileName(entry.Language_file) ||
+            !resources->LoadLanguage(std::string(kLanguageFolder) + entry.Language_file))
+            DebugOutput("language file " + entry.Language_file + " not loaded");
+        resources->ReloadText();
+    }
+    // The face follows the texts, so that the windows are laid out once with the new texts in the
+    // new face: an English start never loads the CJK face to measure the first file's Chinese texts.
+    if (face) {
         RebuildInterfaceFonts(*face);
         ResetFontsOfAllWindows();
     }
-    m_languageIndex = index;
     if (list.empty()) return true;
 
     const LanguageEntry& entry = list[static_cast<size_t>(index)];
-    auto* resources = DuiLib::CResourceManager::GetInstance();
-    resources->SetLanguage(entry.Language_name);
-    if (!IsPlainFileName(entry.Language_file) ||
-        !resources->LoadLanguage(std::string(kLanguageFolder) + entry.Language_file))
-        DebugOutput("language file " + entry.Language_file + " not loaded");
-    resources->ReloadText();
 
     if (m_registry.WriteDword(LanguageKey(), kLanguageValueName, static_cast<uint32_t>(entry.Language_ID)))
         DebugOutput("写成功！");
