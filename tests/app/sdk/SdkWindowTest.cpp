@@ -16,6 +16,7 @@
 #include "app/shell/MainWndSdk.h"
 #include "app/skins/SkinChoiceFile.h"
 #include "tests/app/sdk/SdkWireClient.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/e2e/journey/JourneyFixture.h"
 #include "toolkit/UIlib.h"
 #include "update/check/UpdateCheck.h"
@@ -32,12 +33,6 @@ constexpr uint16_t kT3N9 = 0x5086;
 // The language list's indexes.
 constexpr int kChinese = 0;
 constexpr int kEnglish = 1;
-
-CPaintManagerUI* OpenManager(const std::string& windowClass) {
-    for (CPaintManagerUI* m : CPaintManagerUI::GetPaintManagers())
-        if (m->GetName() == windowClass && m->GetRoot() && !m->IsClosing()) return m;
-    return nullptr;
-}
 
 // A port nobody listens on now.
 uint16_t FreePort() {
@@ -69,7 +64,7 @@ protected:
         Click(window_->FindControl("setbtn"));
         CPaintManagerUI* settings = nullptr;
         EXPECT_TRUE(PumpUntil([&] {
-            settings = OpenManager("SetWnd");
+            settings = DialogTest::FindManager("SetWnd");
             return settings && settings->GetHostWidget() && settings->GetHostWidget()->isVisible();
         }));
         return settings;
