@@ -11,6 +11,7 @@
 
 #include "toolkit/Control.h"
 #include "toolkit/ControlHost.h"
+#include "toolkit/DrawingOnly.h"
 #include "toolkit/ImageDrawer.h"
 #include "toolkit/QtConvert.h"
 #include "toolkit/ResourceManager.h"
@@ -323,11 +324,12 @@ void CPaintManagerUI::DispatchNotify(TNotifyUI& msg) {
     --detail::DispatchDepth();
 }
 
-bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs, bool drawingOnly) {
     if (!control || m_bClosing || !QCoreApplication::instance()) return false;
     QTimer*& timer = m_timers->timers[{control, id}];
     if (!timer) {
         timer = new QTimer();
+        if (drawingOnly) MarkDrawingOnly(timer);
         QObject::connect(timer, &QTimer::timeout, [this, control, id] { DeliverTimer(control, id); });
     }
     timer->start(static_cast<int>(std::max<UINT>(1, elapseMs)));

@@ -102,7 +102,8 @@ public:
     void SendNotify(TNotifyUI& msg, bool async = false);
 
     // Control timers; a tick is a UIEVENT_TIMER event to the control.
-    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
+    // A drawing-only timer only draws (see toolkit/DrawingOnly.h).
+    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs, bool drawingOnly = false);
     bool KillTimer(CControlUI* control, UINT id);
     void KillTimer(CControlUI* control);
     void RemoveAllTimers();

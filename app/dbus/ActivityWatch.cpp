@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "toolkit/DrawingOnly.h"
+
 CActivityWatch::CActivityWatch(int intervalMs, std::function<void()> check) : check_(std::move(check)) {
     timer_.setSingleShot(true);
     timer_.setInterval(intervalMs);
@@ -25,7 +27,8 @@ void CActivityWatch::Stop() {
 }
 
 bool CActivityWatch::eventFilter(QObject* watched, QEvent* event) {
-    // The check's own timer is no activity: an idle manager would otherwise look forever.
-    if (watched != &timer_ && !timer_.isActive()) timer_.start();
+    // The check's own timer is no activity: an idle manager would otherwise look forever. Nor is
+    // an animated picture's drawing.
+    if (watched != &timer_ && !timer_.isActive() && !DuiLib::IsDrawingOnly(watched, event)) timer_.start();
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // Runs a check a while after the UI thread's objects get any event, at most once per interval, and
 // not at all while nothing happens: nothing on the UI thread can change without an event (input, a
 // timer, a socket, a call posted by a worker), so an idle manager need not look for changes.
+// Events that only draw (toolkit/DrawingOnly.h) are not activity.
 #include <QObject>
 #include <QTimer>
 

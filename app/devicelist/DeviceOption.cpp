@@ -36,7 +36,8 @@ void CDeviceOptionUI::DoEvent(TEventUI& event) {
 }
 
 void CDeviceOptionUI::StartTimer(unsigned id, unsigned elapseMs) {
-    if (m_pManager) m_pManager->SetTimer(this, id, elapseMs);
+    // The frame timer draws the picture and streams frames; it changes no state anyone watches.
+    if (m_pManager) m_pManager->SetTimer(this, id, elapseMs, id == kTimerPushFrame);
 }
 
 void CDeviceOptionUI::ShowEntry(bool shown) {

@@ -1,5 +1,6 @@
 #include "app/shell/SystemPower.h"
 
+#include "platform/DebugOutput.h"
 #include "toolkit/WindowMessages.h"
 
 std::atomic<int> systemAwake{1};
@@ -11,7 +12,12 @@ constexpr const char kSleepSignal[] = "PrepareForSleep";
 }  // namespace
 
 bool CSystemSleepWatch::Start(DuiLib::HWND window) {
-    return watch_.Start(kLogindPath, kLogindManager, kSleepSignal, [window](bool goingToSleep) {
-        DuiLib::PostMessage(window, WM_POWERBROADCAST, PowerEventOfSleepSignal(goingToSleep), 0);
+    const BusSignalMatch match{.sender = {}, .path = kLogindPath, .interface = kLogindManager, .member = kSleepSignal, .arg0 = {}};
+    return watch_.Start(BusSignalWatch::Bus::System, match, [window](std::optional<bool> goingToSleep) {
+        if (!goingToSleep) {
+            DebugOutput("system bus: PrepareForSleep without a boolean, ignored");
+            return;
+        }
+        DuiLib::PostMessage(window, WM_POWERBROADCAST, PowerEventOfSleepSignal(*goingToSleep), 0);
     });
 }

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "toolkit/UIDefs.h"
-#include "platform/bus/SystemSignalWatch.h"
+#include "platform/bus/BusSignalWatch.h"
 
 // 0 from the suspend notice until the resume; the window ignores most input meanwhile.
 extern std::atomic<int> systemAwake;
@@ -25,5 +25,5 @@ public:
     void Stop() { watch_.Stop(); }
 
 private:
-    SystemSignalWatch watch_;
+    BusSignalWatch watch_;
 };

@@ -89,7 +89,7 @@ void CDeviceKeyButtonUI::SyncWidget() {
 }
 
 void CDeviceKeyButtonUI::Repaint() {
-    if (IKeyPicture* picture = Picture()) picture->CapChanged(this);
+    if (IKeyPicture* picture = Picture()) picture->CapChanged(static_cast<IKeyCap*>(this));
     else Invalidate();
 }
 
@@ -193,15 +193,18 @@ void CDeviceKeyButtonUI::PaintCap(QPainter& painter) {
     }
 }
 
-bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, QPoint origin, bool lightOnly) {
+bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, const Placement& placement, bool lightOnly) {
     const IKeyPicture* picture = Picture();
     const unsigned long backdrop = picture ? picture->BackdropColour() : 0;
-    if (backdrop >> 24 != 0xFF || image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    // Every pixel drawn is opaque, so an image without alpha takes the same words.
+    if (backdrop >> 24 != 0xFF ||
+        (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32))
+        return false;
     const QRectF cap = QRectF(ToQRect(GetPos())).adjusted(1, 1, -1, -1);
     if (cap.width() <= 0 || cap.height() <= 0) return true;
     // Only on whole device pixels; elsewhere the painter's sampling decides how the cap looks.
-    const qreal ratio = image.devicePixelRatio();
-    const QPointF at = (cap.topLeft() - QPointF(origin)) * ratio;
+    const qreal ratio = placement.ratio;
+    const QPointF at = (cap.topLeft() - QPointF(placement.point)) * ratio + QPointF(placement.pixel);
     const QPoint pixel = at.toPoint();
     if (std::abs(at.x() - pixel.x()) > 1e-6 || std::abs(at.y() - pixel.y()) > 1e-6) return false;
     const qreal radius = Scale(4);

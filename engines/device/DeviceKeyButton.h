@@ -36,11 +36,12 @@ public:
     // Draws the cap (light ring and face) at its position; painter in window coordinates, with
     // antialiasing on.
     void PaintCap(QPainter& painter) override;
-    bool DrawCapInto(QImage& image, QPoint origin, bool lightOnly) override;
+    bool DrawCapInto(QImage& image, const Placement& at, bool lightOnly) override;
     // The key picture this cap lies in, or null.
     IKeyPicture* Picture() const;
     // Shows the cap's own widget only outside a key picture (the picture takes its input then).
     void SyncWidget() override;
+    DuiLib::CControlUI* CapControl() override { return this; }
 
     // A shorter legend for a cap whose label does not fit it (empty: none).
     void SetShortText(const std::string& text);

@@ -8,13 +8,15 @@ class QImage;
 class QPainter;
 namespace DuiLib { class CControlUI; }
 
+class IKeyCap;
+
 class IKeyPicture {
 public:
     // The name under which GetInterface answers with the picture.
     static constexpr const char* kInterfaceName = "KeyPicture";
     virtual ~IKeyPicture() = default;
     // A cap's look changed (light, label, state): its rectangle is drawn again on the next pass.
-    virtual void CapChanged(DuiLib::CControlUI* cap) = 0;
+    virtual void CapChanged(IKeyCap* cap) = 0;
     // The colour around the caps (0xAARRGGBB; 0 when the picture has no plain one).
     virtual unsigned long BackdropColour() const = 0;
     // The caps the user selected on the picture (by dragging over them), in tree order.
@@ -28,12 +30,20 @@ class IKeyCap {
 public:
     static constexpr const char* kInterfaceName = "KeyCap";
     virtual ~IKeyCap() = default;
+    // The control the cap is.
+    virtual DuiLib::CControlUI* CapControl() = 0;
     // Draws the cap at its position; the painter is in window coordinates.
     virtual void PaintCap(QPainter& painter) = 0;
-    // Draws the cap straight into the picture's kept image (premultiplied ARGB; its top left lies
-    // at origin, in window coordinates). lightOnly: the image holds the cap as last drawn and only
-    // its light may have changed. False when the cap needs PaintCap instead.
-    virtual bool DrawCapInto(QImage& /*image*/, QPoint /*origin*/, bool /*lightOnly*/) { return false; }
+    // Draws the cap straight into an image of the picture (premultiplied ARGB or RGB32, where the
+    // window point `at.point` lies at pixel `at.pixel`, `at.ratio` pixels to a point). lightOnly: the
+    // image holds the cap as this cap last drew it there and only its light may have changed. False
+    // when the cap needs PaintCap instead.
+    struct Placement {
+        QPoint point;
+        QPoint pixel;
+        qreal ratio = 1;
+    };
+    virtual bool DrawCapInto(QImage& /*image*/, const Placement& /*at*/, bool /*lightOnly*/) { return false; }
     // Shows the cap's own widget only outside a picture (the picture takes its input then).
     virtual void SyncWidget() = 0;
 };

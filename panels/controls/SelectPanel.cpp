@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <QPaintEngine>
 
 #include "toolkit/ControlHost.h"
+#include "toolkit/DrawingOnly.h"
 #include "toolkit/PaintManager.h"
 #include "toolkit/QtConvert.h"
 #include "toolkit/Theme.h"
@@ -118,6 +120,7 @@ private:
 class CapLayer : public QWidget {
 public:
     CapLayer(CSelectPanelUI* panel, QWidget* parent) : QWidget(parent), m_panel(panel) {
+        MarkDrawingOnly(this);  // its queued calls only repaint lit caps
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -133,6 +136,7 @@ public:
             m_updateAsked = false;
             if (!m_panel) return;
             update(m_panel->m_pendingLayer);
+            m_panel->m_askedLayer |= m_panel->m_pendingLayer;
             m_panel->m_pendingLayer = QRect();
         }, Qt::QueuedConnection);
     }
@@ -148,10 +152,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         if (!m_panel) return;
         QPainter painter(this);
-        m_panel->PaintCapLayer(painter);
+        m_panel->PaintCapLayer(painter, e->region());
     }
 
 private:
@@ -212,7 +216,7 @@ void CSelectPanelUI::PlaceCapLayer() {
     if (!m_pCapLayer) return;
     QRect area;
     for (CControlUI* key : KeyButtons()) area |= detail::ToQRect(key->GetPos());
-    m_capImageStale = true;
+    m_capStale = true;
     m_changedCaps.clear();
     m_pendingLayer = QRect();
     if (area.isEmpty() || !PaintsAllOf(area)) {
@@ -249,55 +253,97 @@ void CSelectPanelUI::RestoreUnderCap(QPainter& painter, const QRect& area) {
     painter.restore();
 }
 
-void CSelectPanelUI::PaintCapLayer(QPainter& out) {
+namespace {
+
+// Where the layer's painter writes when that is an image the caps can draw straight into: the
+// window's backing store, and what tells it apart from another store or place.
+struct StoreTarget {
+    QImage* image = nullptr;
+    detail::LayerStore key;
+};
+
+StoreTarget StoreOf(QPainter& painter, qreal ratio) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    const QTransform& toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio) return {};
+    const QPointF origin(toDevice.dx(), toDevice.dy());
+    if (origin != QPointF(origin.toPoint())) return {};
+    auto* image = static_cast<QImage*>(device);
+    return {image, {image->constBits(), image->size(), image->bytesPerLine(), int(image->format()), origin.toPoint()}};
+}
+
+// A window with an alpha channel has the pass's region cleared before the pass: where a cap's face
+// was opaque it is see-through then.
+bool ClearedForThePass(const QImage& store, const IKeyCap::Placement& at, const QRect& cap) {
+    const QPoint pixel = ((QPointF(cap.center()) - QPointF(at.point)) * at.ratio + QPointF(at.pixel)).toPoint();
+    return !store.rect().contains(pixel) || qAlpha(store.pixel(pixel)) != 255;
+}
+
+}  // namespace
+
+void CSelectPanelUI::PaintCapLayer(QPainter& out, const QRegion& region) {
     const qreal ratio = m_pCapLayer->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(m_capArea.width() * ratio)), int(std::ceil(m_capArea.height() * ratio)));
     if (!PaintsAllOf(m_capArea)) m_pCapLayer->PlaceAgainSoon();
-    if (m_capImage.size() != pixels || m_capImage.devicePixelRatio() != ratio || m_capImageBackdrop != GetBkColor() ||
-        m_capImageBkImage != m_sBkImage)
-        m_capImageStale = true;
-    if (m_capImageStale || !m_changedCaps.empty()) {
-        if (m_capImageStale) {
-            m_capImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_capImage.setDevicePixelRatio(ratio);
-            m_capImageBackdrop = GetBkColor();
-            m_capImageBkImage = m_sBkImage;
-            m_underImage = QImage();
-            if (!m_sBkImage.empty()) {
-                m_underImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                m_underImage.setDevicePixelRatio(ratio);
-                QPainter under(&m_underImage);
-                under.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-                under.translate(-m_capArea.topLeft());
-                DrawUnderCaps(under, m_capArea);
-            }
+    if (m_capRatio != ratio || m_capBackdrop != GetBkColor() || m_capBkImage != m_sBkImage) m_capStale = true;
+    if (m_capStale) {
+        m_capRatio = ratio;
+        m_capBackdrop = GetBkColor();
+        m_capBkImage = m_sBkImage;
+        m_underImage = QImage();
+        if (!m_sBkImage.empty()) {
+            const QSize pixels(int(std::ceil(m_capArea.width() * ratio)), int(std::ceil(m_capArea.height() * ratio)));
+            m_underImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_underImage.setDevicePixelRatio(ratio);
+            QPainter under(&m_underImage);
+            under.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            under.translate(-m_capArea.topLeft());
+            DrawUnderCaps(under, m_capArea);
         }
-        QPainter painter(&m_capImage);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        painter.translate(-m_capArea.topLeft());
-        // A cap draws itself straight into the image where it can (covering its whole rectangle),
-        // else through the painter over what lies under it; a hidden one leaves that.
-        const auto draw = [&](CControlUI* key, bool lightOnly) {
-            IKeyCap* cap = static_cast<IKeyCap*>(key->GetInterface(IKeyCap::kInterfaceName));
-            const bool shown = cap && key->IsVisible();
-            if (shown && cap->DrawCapInto(m_capImage, m_capArea.topLeft(), lightOnly)) return;
-            if (lightOnly) RestoreUnderCap(painter, detail::ToQRect(key->GetPos()) & m_capArea);
-            if (shown) cap->PaintCap(painter);
-        };
-        if (m_capImageStale) {
-            RestoreUnderCap(painter, m_capArea);
-            for (CControlUI* key : KeyButtons()) draw(key, false);
-        } else {
-            std::sort(m_changedCaps.begin(), m_changedCaps.end());
-            m_changedCaps.erase(std::unique(m_changedCaps.begin(), m_changedCaps.end()), m_changedCaps.end());
-            for (CControlUI* key : m_changedCaps) draw(key, true);
-        }
-        m_capImageStale = false;
-        m_changedCaps.clear();
     }
-    // Every pixel of the image is opaque: a copy, not a blend.
-    out.setCompositionMode(QPainter::CompositionMode_Source);
-    out.drawImage(QPoint(0, 0), m_capImage);
+    // The caps draw straight into the window's backing store. A lighting frame's pass redraws only
+    // the light of the caps that changed, over what the last pass left there: only while nothing but
+    // those caps was asked for, the store is the same and not cleared before the pass, and nothing
+    // is drawn over the layer. Any other pass draws all it covers.
+    const StoreTarget store = StoreOf(out, ratio);
+    // The selection's outline lies over the caps: drawn over them in this pass, or left in the store
+    // by the last pass, the pass draws everything.
+    const bool overlaid = m_pOverlay && !m_pOverlay->isHidden();
+    const IKeyCap::Placement at{m_capArea.topLeft(), store.key.origin, ratio};
+    const bool onlyTheLights = !m_capStale && store.image && store.key == m_capStore && !m_changedCaps.empty() &&
+                               (region - m_askedLayer).isEmpty() && !overlaid && !m_overlaidLastPass &&
+                               !ClearedForThePass(*store.image, at, detail::ToQRect(m_changedCaps.front()->CapControl()->GetPos()));
+    m_capStore = store.key;
+    m_overlaidLastPass = overlaid;
+    m_askedLayer = QRegion();
+    out.translate(-m_capArea.topLeft());  // window coordinates from here
+    out.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (onlyTheLights) {
+        std::sort(m_changedCaps.begin(), m_changedCaps.end());
+        m_changedCaps.erase(std::unique(m_changedCaps.begin(), m_changedCaps.end()), m_changedCaps.end());
+        for (IKeyCap* cap : m_changedCaps) {
+            CControlUI* key = cap->CapControl();
+            const bool shown = key->IsVisible();
+            if (shown && cap->DrawCapInto(*store.image, at, true)) continue;
+            RestoreUnderCap(out, detail::ToQRect(key->GetPos()) & m_capArea);
+            if (shown) cap->PaintCap(out);
+        }
+    } else {
+        const QRegion asked = region.translated(m_capArea.topLeft());
+        RestoreUnderCap(out, asked.boundingRect() & m_capArea);
+        for (CControlUI* key : KeyButtons()) {
+            auto* cap = static_cast<IKeyCap*>(key->GetInterface(IKeyCap::kInterfaceName));
+            const QRect area = detail::ToQRect(key->GetPos());
+            if (!cap || !key->IsVisible() || !asked.intersects(area)) continue;
+            // Straight into the store only where the pass covers the whole cap: the painter keeps
+            // to the pass's region, those writes would not.
+            if (store.image && asked.contains(area) && cap->DrawCapInto(*store.image, at, false)) continue;
+            cap->PaintCap(out);
+        }
+    }
+    m_capStale = false;
+    m_changedCaps.clear();
 }
 
 void CSelectPanelUI::RefreshOverlay() {
@@ -314,15 +360,16 @@ void CSelectPanelUI::RefreshOverlay() {
     m_pOverlay->update();
 }
 
-void CSelectPanelUI::CapChanged(CControlUI* cap) {
-    if (!m_pWidget || !cap) return;
+void CSelectPanelUI::CapChanged(IKeyCap* changed) {
+    if (!m_pWidget || !changed) return;
+    CControlUI* cap = changed->CapControl();
     if (CapLayerInUse()) {
         // Past a few frames' worth of changes unseen, drawing it all again costs less.
         if (m_changedCaps.size() >= 4 * kMostCapsPerFrame) {
             m_changedCaps.clear();
-            m_capImageStale = true;
+            m_capStale = true;
         }
-        if (!m_capImageStale) m_changedCaps.push_back(cap);
+        if (!m_capStale) m_changedCaps.push_back(changed);
         m_pendingLayer |= detail::ToQRect(cap->GetPos()).translated(-m_capArea.topLeft()) & m_pCapLayer->rect();
         m_pCapLayer->RequestUpdate();
         return;

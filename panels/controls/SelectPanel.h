@@ -3,9 +3,9 @@
 // key button (class "DeviceKeyButton", found by class name so that the panel does not depend on
 // the device engines) whose rectangle touches the band and unselects the others, then raises
 // "click_select_end". The selection is kept here; selected keys get an accent outline.
-// It is also the key picture: the caps are drawn into one kept image of the panel, where a frame
-// redraws only the caps that changed and one blit shows it, at most once per displayed frame; the
-// caps' tooltips are shown from here.
+// It is also the key picture: the caps are drawn by one layer straight into the window's backing
+// store, where a lighting frame redraws only the light of the caps that changed, at most once per
+// displayed frame; the caps' tooltips are shown from here.
 #include <QImage>
 #include <QRegion>
 #include <set>
@@ -17,6 +17,14 @@
 namespace DuiLib {
 
 namespace detail {
+struct LayerStore {
+    const uchar* bits = nullptr;
+    QSize size;
+    qsizetype bytesPerLine = 0;
+    int format = 0;
+    QPoint origin;
+    bool operator==(const LayerStore&) const = default;
+};
 class SelectionOverlay;
 class PictureHost;
 class CapLayer;
@@ -47,7 +55,7 @@ public:
     void DoPaint(QPainter& painter, const RECT& rcPaint) override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
     // IKeyPicture.
-    void CapChanged(CControlUI* cap) override;
+    void CapChanged(IKeyCap* cap) override;
     // The panel's colour where it has no image; with an image the caps have no plain backdrop.
     unsigned long BackdropColour() const override;
     // The tooltip of the key under a point (window coordinates), empty when none.
@@ -76,8 +84,8 @@ private:
     void PlaceCapLayer();
     bool CapLayerInUse() const;
     bool PaintsAllOf(const QRect& area) const;
-    // Brings the kept image up to date (all of it, or the caps that changed) and shows it.
-    void PaintCapLayer(QPainter& painter);
+    // Draws the layer's pass: the lights of the caps that changed, or all the pass covers.
+    void PaintCapLayer(QPainter& painter, const QRegion& region);
     // The panel without its caps: drawn, or copied from the kept image of it.
     void DrawUnderCaps(QPainter& painter, const QRect& area);
     void RestoreUnderCap(QPainter& painter, const QRect& area);
@@ -91,12 +99,15 @@ private:
     QRect m_pendingCaps;    // the caps changed since the last pass, in widget coordinates
     detail::CapLayer* m_pCapLayer = nullptr;
     QRect m_capArea;                       // the layer, in window coordinates
-    QImage m_capImage;                     // the panel under the layer as last drawn
-    unsigned long m_capImageBackdrop = 0;  // the colour it was drawn on
-    std::string m_capImageBkImage;         // and the image
+    qreal m_capRatio = 0;                  // the layer as last drawn: its pixel ratio,
+    unsigned long m_capBackdrop = 0;       // the colour it was drawn on
+    std::string m_capBkImage;              // and the image
+    detail::LayerStore m_capStore;         // and where
     QImage m_underImage;                   // the panel without caps, kept when it has an image
-    bool m_capImageStale = true;           // drawn again whole on the next pass
-    std::vector<CControlUI*> m_changedCaps;
+    bool m_capStale = true;                // drawn again whole on the next pass
+    QRegion m_askedLayer;                  // what the layer asked to repaint since its last pass
+    bool m_overlaidLastPass = false;       // the selection was drawn over that pass
+    std::vector<IKeyCap*> m_changedCaps;
     QRect m_pendingLayer;                  // the changed caps, in layer coordinates
 };
 

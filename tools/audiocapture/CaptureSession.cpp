@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/bus/BusNames.h"
 #include "platform/capture/CaptureProtocol.h"
 
 using namespace capture;
@@ -67,9 +68,13 @@ int CCaptureSession::Run() {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     std::unique_lock<std::mutex> hold(lock_);
+    const auto woken = [this] { return end_ || !commands_.empty() || windowChanged_; };
+    bool soundOpen = false;
     while (!end_) {
-        wake_.wait_for(hold, std::chrono::milliseconds(options_.watchIntervalMs),
-                       [this] { return end_ || !commands_.empty(); });
+        const bool idle = mainWindow_.load() != 0 && windowWatch_.Running() && !soundOpen;
+        if (idle) wake_.wait(hold, woken);
+        else wake_.wait_for(hold, std::chrono::milliseconds(options_.watchIntervalMs), woken);
+        windowChanged_ = false;
         while (!commands_.empty() && !end_) {
             const Command command = commands_.front();
             commands_.pop_front();
@@ -79,7 +84,8 @@ int CCaptureSession::Run() {
         }
         if (end_) break;
         hold.unlock();
-        if (source_ && source_->IsOpen()) source_->Maintain();
+        soundOpen = source_ && source_->IsOpen();
+        if (soundOpen) source_->Maintain();
         const bool linked = mainWindow_.load() != 0;
         bool over = false;
         if (linked && MainWindowGone()) {
@@ -93,8 +99,25 @@ int CCaptureSession::Run() {
         if (over) end_ = true;
     }
     hold.unlock();
+    windowWatch_.Stop();
     CloseInput();
     return 0;
+}
+
+void CCaptureSession::WatchMainWindow(uint64_t handle) {
+    if (!handle) {
+        windowWatch_.Stop();
+        return;
+    }
+    const BusSignalMatch match = NameOwnerChange(HandleBusName(handle));
+    // Without the watch the window is looked for once a second.
+    windowWatch_.Start(BusSignalWatch::Bus::Session, match, [this](std::optional<bool>) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            windowChanged_ = true;
+        }
+        wake_.notify_all();
+    });
 }
 
 bool CCaptureSession::MainWindowGone() { return !bus_.WindowExists(BusTarget::ByHandle(mainWindow_.load())); }
@@ -102,6 +125,7 @@ bool CCaptureSession::MainWindowGone() { return !bus_.WindowExists(BusTarget::By
 void CCaptureSession::Act(const Command& command) {
     switch (command.code) {
     case kLink:
+        if (command.handle != mainWindow_.load()) WatchMainWindow(command.handle);
         mainWindow_ = command.handle;
         frames_.Retarget(command.handle, handle_);
         Log("linked to main window " + std::to_string(command.handle));

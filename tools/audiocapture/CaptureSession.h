@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/bus/BusSignalWatch.h"
 #include "platform/bus/MessageBus.h"
 #include "tools/audiocapture/FrameSender.h"
 #include "tools/audiocapture/SoundSource.h"
@@ -19,7 +20,8 @@ struct CaptureOptions {
     // Without a link from a main window within this time the program ends (it was started by a
     // manager that went away before linking).
     uint32_t linkWaitMs = 60000;
-    // How often the main window and the sound server are checked.
+    // How often the main window and the sound server are checked. With the sound closed and the
+    // main window's name watched on the bus, only the name's change wakes the program.
     uint32_t watchIntervalMs = 1000;
 };
 
@@ -54,6 +56,8 @@ private:
     void OnSamples(std::span<const float> samples);
     void OnFrame(const CaptureFrame& frame);
     bool MainWindowGone();
+    // Watches the linked main window's name on the bus, so that an idle program sleeps until it goes.
+    void WatchMainWindow(uint64_t handle);
 
     CMessageBus& bus_;
     std::unique_ptr<ISoundSource> source_;
@@ -65,10 +69,12 @@ private:
 
     CFrameSender frames_;
 
-    std::mutex lock_;  // commands_, end_
+    std::mutex lock_;  // commands_, end_, windowChanged_
     std::condition_variable wake_;
     std::deque<Command> commands_;
     bool end_ = false;
+    bool windowChanged_ = false;
+    BusSignalWatch windowWatch_;  // main thread; stopped before the lock and wake-up it uses
 
     std::atomic<uint64_t> mainWindow_{0};
     std::atomic<bool> sending_{false};

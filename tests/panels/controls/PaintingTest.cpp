@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -335,4 +336,45 @@ TEST(KeyPicture, ChangedCapsShowWhatAWholeDrawingShows) {
     }
     // On the same plain colour a cap kept in the image and one the painter draws look the same.
     EXPECT_EQ(centreCaps[0], centreCaps[2]);
+}
+
+// Lighting frames draw only the lights of the caps that changed, straight into the window's
+// backing store over what the last frame left there. What the window shows is then what a whole
+// drawing of the picture shows, also once a selection's outline over the caps went away.
+TEST(KeyPicture, FramesDrawnIntoTheWindowShowWhatAWholeDrawingShows) {
+    auto* w = OpenLayout("frames", R"(<Window size="300,200">
+  <HorizontalLayout bkcolor="#FF101217" inset="20,20,20,20">
+    <SelectPanel name="panel" width="200" height="150" bkcolor="#FF181B22">
+      <DeviceKeyButton name="key_0" float="true" pos="10,10,50,50" text="Q"/>
+      <DeviceKeyButton name="key_1" float="true" pos="55,10,95,50" text="W"/>
+      <DeviceKeyButton name="key_2" float="true" pos="100,10,140,50" text="E"/>
+      <DeviceKeyButton name="key_3" float="true" pos="80,55,120,95" text="A"/>
+    </SelectPanel></HorizontalLayout></Window>)");
+    ToolkitTest::Pump();
+    auto* panel = Find<CSelectPanelUI>(w, "panel");
+    QWidget* picture = panel->GetWidget();
+    const auto cap = [&](int i) { return static_cast<CDeviceKeyButtonUI*>(Find<CControlUI>(w, "key_" + std::to_string(i))); };
+    const auto frame = [&](int n) {
+        for (int i = 0; i < 4; ++i) cap(i)->SetLightColor(uint32_t((n * 40 + i * 70) % 256) | uint32_t((n * 90 + i * 20) % 256) << 16, 255);
+        ToolkitTest::Pump();
+    };
+    const auto onScreen = [&] {
+        ToolkitTest::Pump();
+        const QImage window = picture->screen()->grabWindow(picture->window()->winId()).toImage();
+        const qreal ratio = window.devicePixelRatio();
+        const QRect area(picture->mapTo(picture->window(), QPoint(0, 0)) * ratio, picture->size() * ratio);
+        return window.copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [&] { return picture->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    for (int n = 0; n < 6; ++n) frame(n);
+    ASSERT_FALSE(whole().isNull());
+    EXPECT_EQ(onScreen(), whole());
+
+    panel->SetKeySelected(cap(1), true);
+    frame(6);
+    panel->SetKeySelected(cap(1), false);
+    for (int n = 7; n < 10; ++n) frame(n);
+    EXPECT_EQ(onScreen(), whole());
+    delete w;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -177,6 +178,32 @@ TEST_F(CaptureProgramTest, ASecondOneEndsAtOnceAndTheFirstEndsWhenTheMainWindowI
     bus_.UnregisterWindow(main_);
     main_ = 0;
     EXPECT_EQ(WaitEnded(first, 4000), 0) << "ends once the main window is gone";
+}
+
+// Times any thread of the process went to sleep and was woken since it started.
+long Wakeups(pid_t pid) {
+    long total = 0;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:")) total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+TEST_F(CaptureProgramTest, LinkedAndSilentItSleepsUntilTheMainWindowGoes) {
+    const pid_t pid = Start();
+    const uint64_t capture = FindCapture();
+    ASSERT_NE(capture, 0u);
+    ASSERT_EQ(Control(capture, kLink, int64_t(main_)), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = Wakeups(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // Looking for the main window once a second would wake it at least three times.
+    EXPECT_LT(Wakeups(pid) - before, 3) << "woken while nothing happened";
+    bus_.UnregisterWindow(main_);
+    main_ = 0;
+    EXPECT_EQ(WaitEnded(pid, 4000), 0) << "ends once the main window is gone";
 }
 
 TEST_F(CaptureProgramTest, SigtermEndsItAndBadArgumentsAreRefused) {
