@@ -2,16 +2,23 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QVariant>
+#include <QSet>
 
 namespace DuiLib {
 
 namespace {
-constexpr char kDrawingOnlyProperty[] = "zorvDrawingOnly";
+// Asked for every timer event and queued call of the application, so a set of pointers rather
+// than a property looked up by name. Never destroyed: marked objects may outlive static data.
+QSet<const QObject*>& Marked() {
+    static auto* marked = new QSet<const QObject*>;
+    return *marked;
 }
+}  // namespace
 
 void MarkDrawingOnly(QObject* object) {
-    if (object) object->setProperty(kDrawingOnlyProperty, true);
+    if (!object || Marked().contains(object)) return;
+    Marked().insert(object);
+    QObject::connect(object, &QObject::destroyed, [object] { Marked().remove(object); });
 }
 
 bool IsDrawingOnly(const QObject* watched, const QEvent* event) {
@@ -22,9 +29,7 @@ bool IsDrawingOnly(const QObject* watched, const QEvent* event) {
         return true;
     case QEvent::Timer:
     case QEvent::MetaCall:
-        return watched && watched->property(kDrawingOnlyProperty).toBool();
-    case QEvent::DynamicPropertyChange:  // the mark itself
-        return static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == kDrawingOnlyProperty;
+        return Marked().contains(watched);
     default:
         return false;
     }

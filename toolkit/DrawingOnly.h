@@ -7,7 +7,7 @@ class QObject;
 
 namespace DuiLib {
 
-// The object's timer events and queued calls only draw.
+// The object's timer events and queued calls only draw. UI thread only.
 void MarkDrawingOnly(QObject* object);
 bool IsDrawingOnly(const QObject* watched, const QEvent* event);
 

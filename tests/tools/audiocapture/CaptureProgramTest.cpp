@@ -180,15 +180,13 @@ TEST_F(CaptureProgramTest, ASecondOneEndsAtOnceAndTheFirstEndsWhenTheMainWindowI
     EXPECT_EQ(WaitEnded(first, 4000), 0) << "ends once the main window is gone";
 }
 
-// Times any thread of the process went to sleep and was woken since it started.
-long Wakeups(pid_t pid) {
-    long total = 0;
-    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task")) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:")) total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
+// Times the program's main thread went to sleep and was woken since it started. Its other
+// threads are left out: a sanitizer's runtime has a thread of its own that wakes all the time.
+long MainThreadWakeups(pid_t pid) {
+    std::ifstream status(fs::path("/proc") / std::to_string(pid) / "task" / std::to_string(pid) / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(line.find(':') + 1));
+    return -1;
 }
 
 TEST_F(CaptureProgramTest, LinkedAndSilentItSleepsUntilTheMainWindowGoes) {
@@ -197,10 +195,11 @@ TEST_F(CaptureProgramTest, LinkedAndSilentItSleepsUntilTheMainWindowGoes) {
     ASSERT_NE(capture, 0u);
     ASSERT_EQ(Control(capture, kLink, int64_t(main_)), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const long before = Wakeups(pid);
+    const long before = MainThreadWakeups(pid);
+    ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     // Looking for the main window once a second would wake it at least three times.
-    EXPECT_LT(Wakeups(pid) - before, 3) << "woken while nothing happened";
+    EXPECT_LT(MainThreadWakeups(pid) - before, 3) << "woken while nothing happened";
     bus_.UnregisterWindow(main_);
     main_ = 0;
     EXPECT_EQ(WaitEnded(pid, 4000), 0) << "ends once the main window is gone";
