@@ -230,13 +230,12 @@ bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, const Placement& placement, 
     if (lightOnly && frameInPicture_) {
         // Most of the ring is clear, where the light is all there is; the pixels of the edges'
         // blends are kept together, so that a frame reads a few lines of memory per cap.
+        for (const ClearArea& area : clearAreas_)
+            for (int row = area.row; row < area.row + area.rows; ++row)
+                std::fill_n(reinterpret_cast<QRgb*>(imageBits + row * imageStride) + area.from, area.count, light);
         const QRgb* src = lightPixels_.data();
-        for (const LightRun& run : lightRuns_) {
+        for (const BlendRun& run : blendRuns_) {
             auto* dst = reinterpret_cast<QRgb*>(imageBits + run.row * imageStride) + run.from;
-            if (!run.blend) {
-                std::fill_n(dst, run.count, light);
-                continue;
-            }
             for (int x = 0; x < run.count; ++x) dst[x] = src[x] + ScaledPixel(light, 255 - qAlpha(src[x]));
             src += run.count;
         }
@@ -270,8 +269,10 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
     painter.fillPath(outside.subtracted(rounded), QColor::fromRgba(static_cast<QRgb>(backdrop)));
     painter.drawPixmap(QPointF(ring, ring), face_);
     painter.end();
-    lightRuns_.clear();
+    clearAreas_.clear();
+    blendRuns_.clear();
     lightPixels_.clear();
+    // A clear run that continues one of the row above, at the same place, lengthens its area.
     for (int row = 0, rows = frame_.height(), width = frame_.width(); row < rows; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(frame_.constScanLine(row));
         for (int x = 0; x < width;) {
@@ -286,7 +287,16 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
                 if (blend) lightPixels_.push_back(line[x]);
                 ++x;
             }
-            lightRuns_.push_back({row, from, x - from, blend});
+            const auto start = static_cast<uint16_t>(from), count = static_cast<uint16_t>(x - from);
+            if (blend) {
+                blendRuns_.push_back({static_cast<uint16_t>(row), start, count});
+                continue;
+            }
+            const auto above = std::find_if(clearAreas_.begin(), clearAreas_.end(), [&](const ClearArea& a) {
+                return a.from == start && a.count == count && a.row + a.rows == row;
+            });
+            if (above != clearAreas_.end()) ++above->rows;
+            else clearAreas_.push_back({static_cast<uint16_t>(row), start, count, 1});
         }
     }
     return frame_;

@@ -88,13 +88,19 @@ private:
     qreal frameRatio_ = 0;
     // The picture's image holds this frame at the cap's place (DrawCapInto drew it whole since).
     bool frameInPicture_ = false;
-    // The see-through pixels of the frame, where the light shows, as runs along its rows.
-    struct LightRun {
-        int row, from, count;
-        bool blend;  // partly covered by the frame; else clear, only the light shows
+    // The see-through pixels of the frame, where the light shows: the clear ones (only the light
+    // shows) as rectangles, so that the ring's sides are one each, and the ones the frame partly
+    // covers (the rounded edges) as runs along their rows. A lighting frame reads these for every
+    // cap; kept small, they stay in the cache.
+    struct ClearArea {
+        uint16_t row, from, count, rows;
     };
-    std::vector<LightRun> lightRuns_;
-    std::vector<QRgb> lightPixels_;  // the frame's pixels of the runs, one after another
+    struct BlendRun {
+        uint16_t row, from, count;
+    };
+    std::vector<ClearArea> clearAreas_;
+    std::vector<BlendRun> blendRuns_;
+    std::vector<QRgb> lightPixels_;  // the frame's pixels of the blend runs, one after another
     const QImage& Frame(QSizeF size, qreal ratio, qreal radius, qreal ring, unsigned long backdrop);
     // The cap's light as an opaque colour.
     QColor LightColour() const;
