@@ -230,11 +230,11 @@ bool CDeviceKeyButtonUI::DrawCapInto(QImage& image, const Placement& placement, 
     if (lightOnly && frameInPicture_) {
         // Most of the ring is clear, where the light is all there is; the pixels of the edges'
         // blends are kept together, so that a frame reads a few lines of memory per cap.
-        for (const ClearArea& area : clearAreas_)
+        for (const ClearArea& area : lightAreas_->clear)
             for (int row = area.row; row < area.row + area.rows; ++row)
                 std::fill_n(reinterpret_cast<QRgb*>(imageBits + row * imageStride) + area.from, area.count, light);
-        const QRgb* src = lightPixels_.data();
-        for (const BlendRun& run : blendRuns_) {
+        const QRgb* src = lightAreas_->pixels.data();
+        for (const BlendRun& run : lightAreas_->blends) {
             auto* dst = reinterpret_cast<QRgb*>(imageBits + run.row * imageStride) + run.from;
             for (int x = 0; x < run.count; ++x) dst[x] = src[x] + ScaledPixel(light, 255 - qAlpha(src[x]));
             src += run.count;
@@ -269,9 +269,7 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
     painter.fillPath(outside.subtracted(rounded), QColor::fromRgba(static_cast<QRgb>(backdrop)));
     painter.drawPixmap(QPointF(ring, ring), face_);
     painter.end();
-    clearAreas_.clear();
-    blendRuns_.clear();
-    lightPixels_.clear();
+    LightAreas areas;
     // A clear run that continues one of the row above, at the same place, lengthens its area.
     for (int row = 0, rows = frame_.height(), width = frame_.width(); row < rows; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(frame_.constScanLine(row));
@@ -284,22 +282,34 @@ const QImage& CDeviceKeyButtonUI::Frame(QSizeF size, qreal ratio, qreal radius, 
             const int from = x;
             const bool blend = line[x] != 0;
             while (x < width && qAlpha(line[x]) != 255 && (line[x] != 0) == blend) {
-                if (blend) lightPixels_.push_back(line[x]);
+                if (blend) areas.pixels.push_back(line[x]);
                 ++x;
             }
             const auto start = static_cast<uint16_t>(from), count = static_cast<uint16_t>(x - from);
             if (blend) {
-                blendRuns_.push_back({static_cast<uint16_t>(row), start, count});
+                areas.blends.push_back({static_cast<uint16_t>(row), start, count});
                 continue;
             }
-            const auto above = std::find_if(clearAreas_.begin(), clearAreas_.end(), [&](const ClearArea& a) {
+            const auto above = std::find_if(areas.clear.begin(), areas.clear.end(), [&](const ClearArea& a) {
                 return a.from == start && a.count == count && a.row + a.rows == row;
             });
-            if (above != clearAreas_.end()) ++above->rows;
-            else clearAreas_.push_back({static_cast<uint16_t>(row), start, count, 1});
+            if (above != areas.clear.end()) ++above->rows;
+            else areas.clear.push_back({static_cast<uint16_t>(row), start, count, 1});
         }
     }
+    lightAreas_ = Shared(std::move(areas));
     return frame_;
+}
+
+std::shared_ptr<const CDeviceKeyButtonUI::LightAreas> CDeviceKeyButtonUI::Shared(LightAreas areas) {
+    // UI thread only; a handful of cap sizes and looks at a time, so a short list.
+    static std::vector<std::weak_ptr<const LightAreas>> known;
+    std::erase_if(known, [](const std::weak_ptr<const LightAreas>& entry) { return entry.expired(); });
+    for (const auto& entry : known)
+        if (auto same = entry.lock(); same && *same == areas) return same;
+    auto made = std::make_shared<const LightAreas>(std::move(areas));
+    known.push_back(made);
+    return made;
 }
 
 bool CDeviceKeyButtonUI::FaceIsStale(QSizeF size, qreal ratio) const {

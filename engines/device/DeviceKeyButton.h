@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "engines/device/KeyPicture.h"
@@ -92,15 +93,24 @@ private:
     // shows) as rectangles, so that the ring's sides are one each, and the ones the frame partly
     // covers (the rounded edges) as runs along their rows. A lighting frame reads these for every
     // cap; kept small, they stay in the cache.
+    // Caps of one size and look have the same ones: those share one copy, which stays in the
+    // cache from one cap to the next.
     struct ClearArea {
         uint16_t row, from, count, rows;
+        bool operator==(const ClearArea&) const = default;
     };
     struct BlendRun {
         uint16_t row, from, count;
+        bool operator==(const BlendRun&) const = default;
     };
-    std::vector<ClearArea> clearAreas_;
-    std::vector<BlendRun> blendRuns_;
-    std::vector<QRgb> lightPixels_;  // the frame's pixels of the blend runs, one after another
+    struct LightAreas {
+        std::vector<ClearArea> clear;
+        std::vector<BlendRun> blends;
+        std::vector<QRgb> pixels;  // the frame's pixels of the blend runs, one after another
+        bool operator==(const LightAreas&) const = default;
+    };
+    static std::shared_ptr<const LightAreas> Shared(LightAreas areas);
+    std::shared_ptr<const LightAreas> lightAreas_;
     const QImage& Frame(QSizeF size, qreal ratio, qreal radius, qreal ring, unsigned long backdrop);
     // The cap's light as an opaque colour.
     QColor LightColour() const;
