@@ -60,13 +60,13 @@ bool CLanguageSwitcher::ApplyLanguage(int index) {
 
     const auto face = InterfaceFaceFor(index, m_languageIndex);
     m_languageIndex = index;
-    if (!list.empty()) {
-        const LanguageEntry& entry = list[static_cast<size_t>(index)];
+    const LanguageEntry* entry = list.empty() ? nullptr : &list[static_cast<size_t>(index)];
+    if (entry) {
         auto* resources = DuiLib::CResourceManager::GetInstance();
-        resources->SetLanguage(entry.Language_name);
-        if (!IsPlainFileName(entry.Language_file) ||
-            !resources->LoadLanguage(std::string(kLanguageFolder) + entry.Language_file))
-            DebugOutput("language file " + entry.Language_file + " not loaded");
+        resources->SetLanguage(entry->Language_name);
+        if (!IsPlainFileName(entry->Language_file) ||
+            !resources->LoadLanguage(std::string(kLanguageFolder) + entry->Language_file))
+            DebugOutput("language file " + entry->Language_file + " not loaded");
         resources->ReloadText();
     }
     // The face follows the texts, so that the windows are laid out once with the new texts in the
@@ -75,11 +75,9 @@ bool CLanguageSwitcher::ApplyLanguage(int index) {
         RebuildInterfaceFonts(*face);
         ResetFontsOfAllWindows();
     }
-    if (list.empty()) return true;
+    if (!entry) return true;
 
-    const LanguageEntry& entry = list[static_cast<size_t>(index)];
-
-    if (m_registry.WriteDword(LanguageKey(), kLanguageValueName, static_cast<uint32_t>(entry.Language_ID)))
+    if (m_registry.WriteDword(LanguageKey(), kLanguageValueName, static_cast<uint32_t>(entry->Language_ID)))
         DebugOutput("写成功！");
     return true;
 }

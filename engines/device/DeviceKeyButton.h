@@ -7,8 +7,8 @@
 #include <QSizeF>
 
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engines/device/KeyPicture.h"
@@ -92,9 +92,7 @@ private:
     // The see-through pixels of the frame, where the light shows: the clear ones (only the light
     // shows) as rectangles, so that the ring's sides are one each, and the ones the frame partly
     // covers (the rounded edges) as runs along their rows. A lighting frame reads these for every
-    // cap; kept small, they stay in the cache.
-    // Caps of one size and look have the same ones: those share one copy, which stays in the
-    // cache from one cap to the next.
+    // cap: kept small, and shared by the caps of one size and look, they stay in the cache.
     struct ClearArea {
         uint16_t row, from, count, rows;
         bool operator==(const ClearArea&) const = default;

@@ -1,13 +1,13 @@
 #include "panels/controls/SelectPanel.h"
 
 #include <QHelpEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <QPaintEngine>
 
 #include "toolkit/ControlHost.h"
 #include "toolkit/DrawingOnly.h"

@@ -7,22 +7,22 @@
 #include <cstring>
 
 #include "platform/DebugOutput.h"
+#include "platform/bus/BusCore.h"
 
 namespace {
 
 int OpenConnection(BusSignalWatch::Bus which, sd_bus** bus) {
+    if (which == BusSignalWatch::Bus::Session) return OpenSessionConnection(bus, "zorv-signals");
     *bus = nullptr;
-    const char* address = which == BusSignalWatch::Bus::System ? std::getenv("ZORV_SYSTEM_BUS_ADDRESS") : nullptr;
+    const char* address = std::getenv("ZORV_SYSTEM_BUS_ADDRESS");
     int r = 0;
     if (address && *address) {
         r = sd_bus_new(bus);
         if (r >= 0) r = sd_bus_set_address(*bus, address);
         if (r >= 0) r = sd_bus_set_bus_client(*bus, 1);
         if (r >= 0) r = sd_bus_start(*bus);
-    } else if (which == BusSignalWatch::Bus::System) {
-        r = sd_bus_open_system_with_description(bus, "zorv-system");
     } else {
-        r = sd_bus_open_user_with_description(bus, "zorv-signals");
+        r = sd_bus_open_system_with_description(bus, "zorv-system");
     }
     // Waits for the daemon's hello, so a socket without a bus behind it fails here.
     const char* unique = nullptr;
